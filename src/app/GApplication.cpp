@@ -1,0 +1,127 @@
+#include "app/GApplication.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/Input.h"
+
+namespace {
+
+void reportGlfwError(int code, const char* description) {
+    std::fprintf(stderr, "GLFW error %d: %s\n", code, description);
+}
+
+}  // namespace
+
+GApplication& GApplication::instance() {
+    static GApplication* application = new GApplication();
+    return *application;
+}
+
+int GApplication::openWindow(const std::string& title, bool fullscreen) {
+    width = WINDOW_WIDTH;
+    height = WINDOW_HEIGHT;
+    flags = 0;
+    // Nothing below may touch GL without a context and GLEW's entry points.
+    if (initGraphics(title, fullscreen) != 0) {
+        return 999;
+    }
+    setFixedGlState();
+    return 0;
+}
+
+int GApplication::initGraphics(const std::string& title, bool fullscreen) {
+    glfwSetErrorCallback(reportGlfwError);
+    if (glfwInit() != GLFW_TRUE) {
+        std::cerr << "Error: could not initialize GLFW (is there an X display?)" << std::endl;
+        return 999;
+    }
+    std::cout << "initialized glfw...\n";
+
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    // The renderer mixes fixed-function calls with shaders: ask for a compatibility context.
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+    GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    glfwWindow = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, title.c_str(), monitor, nullptr);
+    if (glfwWindow == nullptr) {
+        glfwTerminate();
+        std::cerr << "Error: could not open the " << WINDOW_WIDTH << " x " << WINDOW_HEIGHT
+                  << " OpenGL window" << std::endl;
+        return 999;
+    }
+    glfwMakeContextCurrent(glfwWindow);
+    glfwSwapInterval(0);  // nothing caps the frame rate
+    std::cout << "glfw window opened...\n";
+
+    glfwSetWindowTitle(glfwWindow, title.c_str());
+    // Relative mouse look: the cursor is hidden and motion is not clamped at the screen edge.
+    glfwSetInputMode(glfwWindow, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    // A short Escape tap between two polls must still end the loop.
+    glfwSetInputMode(glfwWindow, GLFW_STICKY_KEYS, GLFW_TRUE);
+    glfwSetKeyCallback(glfwWindow, glfwKeyCallback);
+    glfwSetMouseButtonCallback(glfwWindow, glfwMouseButtonCallback);
+
+    glewExperimental = GL_TRUE;
+    const GLenum glewResult = glewInit();
+    if (glewResult != GLEW_OK) {
+        std::cout << "could not initialize GLEW. Error: "
+                  << reinterpret_cast<const char*>(glewGetErrorString(glewResult)) << "...\n"
+                  << std::flush;
+        std::cerr << "Error: the OpenGL entry points could not be loaded" << std::endl;
+        return 999;
+    }
+    // glewExperimental may leave a harmless GL_INVALID_ENUM behind.
+    glGetError();
+    std::cout << "initialized glew...\n" << std::flush;
+    return 0;
+}
+
+void GApplication::setFixedGlState() const {
+    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.25, 1.0, 5000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+int GApplication::update(double currentTime, double currentFrameTime) {
+    time = currentTime;
+    frameTime = currentFrameTime;
+    return 0;
+}
+
+int GApplication::render(double /*time*/, double /*frameTime*/) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glfwSwapBuffers(glfwWindow);
+    // GLFW 2 polled inside the swap; key callbacks run here, between frames.
+    glfwPollEvents();
+    return 0;
+}
+
+bool GApplication::quitRequested() const {
+    return glfwGetKey(glfwWindow, GLFW_KEY_ESCAPE) == GLFW_PRESS ||
+           glfwWindowShouldClose(glfwWindow) != 0;
+}
+
+void GApplication::closeWindow() {
+    if (glfwWindow != nullptr) {
+        glfwDestroyWindow(glfwWindow);
+        glfwWindow = nullptr;
+    }
+    glfwTerminate();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+struct GLFWwindow;
+
+// The application object: window size, the application flag word, the
+// current frame's time and length, and the camera speed.
+class GApplication {
+public:
+    static constexpr int WINDOW_WIDTH = 1280;
+    static constexpr int WINDOW_HEIGHT = 1024;
+
+    int width = 0;
+    int height = 0;
+    int flags = 0;
+    double time = 0.0;
+    double frameTime = 0.0;
+    float cameraSpeed = 0.0f;
+
+    static GApplication& instance();
+
+    // Sets the window fields, opens the window and sets the fixed GL state.
+    // Returns 999 when there is no usable GL context, otherwise 0.
+    int openWindow(const std::string& title, bool fullscreen);
+    // GLFW, window, title, cursor, input callbacks and GLEW.
+    int initGraphics(const std::string& title, bool fullscreen);
+
+    int update(double time, double frameTime);
+    int render(double time, double frameTime);
+
+    // True once Escape has been pressed or the window was asked to close.
+    bool quitRequested() const;
+    void closeWindow();
+
+    GLFWwindow* window() const { return glfwWindow; }
+
+private:
+    GApplication() = default;
+    void setFixedGlState() const;
+
+    GLFWwindow* glfwWindow = nullptr;
+};

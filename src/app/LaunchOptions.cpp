@@ -1,0 +1,58 @@
+#include "app/LaunchOptions.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace {
+
+bool parsePositive(const std::string& text, long& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value > 0;
+}
+
+LaunchOptions invalid(std::string why) {
+    LaunchOptions options;
+    options.action = LaunchOptions::Action::Invalid;
+    options.error = std::move(why);
+    return options;
+}
+
+}  // namespace
+
+LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
+    LaunchOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.action = Action::Help;
+            return options;
+        }
+        if (arg == "--version") {
+            options.action = Action::Version;
+            return options;
+        }
+        if (arg == "--windowed") {
+            options.fullscreen = false;
+        } else if (arg == "--frames") {
+            if (i + 1 >= args.size()) {
+                return invalid("--frames needs a number of frames");
+            }
+            if (!parsePositive(args[++i], options.frameLimit)) {
+                return invalid("--frames takes a whole number above 0, not '" + args[i] + "'");
+            }
+        } else {
+            return invalid("unknown option '" + arg + "'");
+        }
+    }
+    return options;
+}
+
+void printUsage(std::ostream& out) {
+    out << "usage: moatlight [--windowed] [--frames N] [--help] [--version]\n"
+           "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
+           "  --frames N   end by itself after N frames (exit code 0)\n"
+           "  --help       show this text\n"
+           "  --version    show the version\n"
+           "Without options the demo runs fullscreen until Escape is pressed.\n";
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Options beyond the fixed demo, for users and tests. No arguments gives
+// exactly the fullscreen demo that runs until Escape.
+struct LaunchOptions {
+    enum class Action { Run, Help, Version, Invalid };
+
+    Action action = Action::Run;
+    bool fullscreen = true;
+    long frameLimit = 0;  // 0: run until Escape
+    std::string error;    // why the arguments were not accepted
+
+    static LaunchOptions parse(const std::vector<std::string>& args);
+};
+
+void printUsage(std::ostream& out);

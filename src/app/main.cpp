@@ -1,0 +1,25 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/FrameDriver.h"
+#include "app/LaunchOptions.h"
+
+int main(int argc, char** argv) {
+    const LaunchOptions options = LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+        case LaunchOptions::Action::Help:
+            printUsage(std::cout);
+            return 0;
+        case LaunchOptions::Action::Version:
+            std::cout << "moatlight " << MOATLIGHT_VERSION << "\n";
+            return 0;
+        case LaunchOptions::Action::Invalid:
+            std::cerr << "moatlight: " << options.error << "\n";
+            printUsage(std::cerr);
+            return 2;
+        case LaunchOptions::Action::Run:
+            break;
+    }
+    return runProgram(options);
+}

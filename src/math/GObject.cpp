@@ -1,0 +1,3 @@
+#include "math/GObject.h"
+
+int GObject::update(double /*time*/, double /*dt*/) { return 0; }

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/LaunchOptions.h"
+
+using Action = LaunchOptions::Action;
+
+TEST(LaunchOptions, ArgumentTable) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        bool fullscreen;
+        long frames;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, true, 0},
+        {{"--windowed"}, Action::Run, false, 0},
+        {{"--frames", "3"}, Action::Run, true, 3},
+        {{"--windowed", "--frames", "120"}, Action::Run, false, 120},
+        {{"--help"}, Action::Help, true, 0},
+        {{"--frames", "2", "--version"}, Action::Version, true, 2},
+        {{"--frames"}, Action::Invalid, true, 0},
+        {{"--frames", "0"}, Action::Invalid, true, 0},
+        {{"--frames", "-4"}, Action::Invalid, true, 0},
+        {{"--frames", "12x"}, Action::Invalid, true, 0},
+        {{"--fullscreen"}, Action::Invalid, true, 0},
+        {{"camera.dat"}, Action::Invalid, true, 0},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const LaunchOptions o = LaunchOptions::parse(c.args);
+        EXPECT_EQ(o.action, c.action);
+        if (c.action == Action::Invalid) {
+            EXPECT_FALSE(o.error.empty());
+            continue;
+        }
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.frameLimit, c.frames);
+    }
+}
+
+TEST(LaunchOptions, UsageNamesEveryOption) {
+    std::ostringstream out;
+    printUsage(out);
+    for (const char* option : {"--windowed", "--frames N", "--help", "--version"}) {
+        EXPECT_NE(out.str().find(option), std::string::npos) << option;
+    }
+}
