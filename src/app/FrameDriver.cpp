@@ -6,6 +6,20 @@
 
 #include "app/GApplication.h"
 #include "app/Startup.h"
+#include "platform/ScreenCapture.h"
+
+namespace {
+
+void saveFrame(const GApplication& app, const std::string& path) {
+    const CapturedImage image = captureFramebuffer(app.width, app.height);
+    if (writePng(image, path)) {
+        std::cout << "saved the last frame to " << path << "\n";
+    } else {
+        std::cerr << "Error: could not write the screenshot " << path << std::endl;
+    }
+}
+
+}  // namespace
 
 int runProgram(const LaunchOptions& options) {
     if (initialize(options.fullscreen) != 0) {
@@ -23,10 +37,14 @@ int runProgram(const LaunchOptions& options) {
         lastTime = t;
 
         app.update(t, dt);
-        app.render(t, dt);
-
         ++framesDrawn;
-        if (options.frameLimit > 0 && framesDrawn >= options.frameLimit) {
+        const bool lastFrame = options.frameLimit > 0 && framesDrawn >= options.frameLimit;
+        if (lastFrame && !options.screenshotPath.empty()) {
+            // Read the finished frame from the back buffer, just before its swap.
+            app.beforeSwap = [&] { saveFrame(app, options.screenshotPath); };
+        }
+        app.render(t, dt);
+        if (lastFrame) {
             break;
         }
     }

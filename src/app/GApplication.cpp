@@ -107,6 +107,10 @@ int GApplication::update(double currentTime, double currentFrameTime) {
 
 int GApplication::render(double /*time*/, double /*frameTime*/) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (beforeSwap) {
+        beforeSwap();
+        beforeSwap = nullptr;
+    }
     glfwSwapBuffers(glfwWindow);
     // GLFW 2 polled inside the swap; key callbacks run here, between frames.
     glfwPollEvents();

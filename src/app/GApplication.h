@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct GLFWwindow;
@@ -17,6 +18,8 @@ public:
     double time = 0.0;
     double frameTime = 0.0;
     float cameraSpeed = 0.0f;
+    // Runs once on the finished frame, just before the buffer swap (screenshots).
+    std::function<void()> beforeSwap;
 
     static GApplication& instance();
 

@@ -41,17 +41,27 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             if (!parsePositive(args[++i], options.frameLimit)) {
                 return invalid("--frames takes a whole number above 0, not '" + args[i] + "'");
             }
+        } else if (arg == "--screenshot") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return invalid("--screenshot needs a file name");
+            }
+            options.screenshotPath = args[++i];
         } else {
             return invalid("unknown option '" + arg + "'");
         }
+    }
+    if (!options.screenshotPath.empty() && options.frameLimit == 0) {
+        return invalid("--screenshot goes with --frames N: it saves the last of the N frames");
     }
     return options;
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
+           "  --screenshot FILE.png\n"
+           "               save the last of the --frames N frames as PNG\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";

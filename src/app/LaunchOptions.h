@@ -11,7 +11,8 @@ struct LaunchOptions {
 
     Action action = Action::Run;
     bool fullscreen = true;
-    long frameLimit = 0;  // 0: run until Escape
+    long frameLimit = 0;         // 0: run until Escape
+    std::string screenshotPath;  // PNG of the last frame drawn, when set
     std::string error;    // why the arguments were not accepted
 
     static LaunchOptions parse(const std::vector<std::string>& args);

@@ -26,6 +26,8 @@ TEST(LaunchOptions, ArgumentTable) {
         {{"--frames", "12x"}, Action::Invalid, true, 0},
         {{"--fullscreen"}, Action::Invalid, true, 0},
         {{"camera.dat"}, Action::Invalid, true, 0},
+        {{"--screenshot"}, Action::Invalid, true, 0},
+        {{"--screenshot", "out.png"}, Action::Invalid, true, 0},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -42,10 +44,17 @@ TEST(LaunchOptions, ArgumentTable) {
     }
 }
 
+TEST(LaunchOptions, ScreenshotTakesAPath) {
+    const LaunchOptions o = LaunchOptions::parse({"--frames", "5", "--screenshot", "out.png"});
+    EXPECT_EQ(o.action, Action::Run);
+    EXPECT_EQ(o.screenshotPath, "out.png");
+    EXPECT_EQ(o.frameLimit, 5);
+}
+
 TEST(LaunchOptions, UsageNamesEveryOption) {
     std::ostringstream out;
     printUsage(out);
-    for (const char* option : {"--windowed", "--frames N", "--help", "--version"}) {
+    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--help", "--version"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

@@ -1,0 +1,34 @@
+#include "platform/ScreenCapture.h"
+
+#include <GL/glew.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+
+CapturedImage captureFramebuffer(int width, int height) {
+    CapturedImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL's first row is the bottom one: flip so that row 0 is the top.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* top = &image.rgba[static_cast<size_t>(y) * rowBytes];
+        std::uint8_t* bottom = &image.rgba[static_cast<size_t>(height - 1 - y) * rowBytes];
+        std::memcpy(row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, row.data(), rowBytes);
+    }
+    return image;
+}
+
+bool writePng(const CapturedImage& image, const std::string& path) {
+    // A screenshot is an opaque picture, whatever alpha the framebuffer kept.
+    std::vector<std::uint8_t> opaque = image.rgba;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    return stbi_write_png(path.c_str(), image.width, image.height, 4, opaque.data(),
+                          image.width * 4) != 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pixels of the current GL read buffer, top row first, RGBA.
+struct CapturedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    const std::uint8_t* pixel(int x, int y) const { return &rgba[4 * (y * width + x)]; }
+};
+
+CapturedImage captureFramebuffer(int width, int height);
+// Writes the image as PNG; false when the file cannot be written.
+bool writePng(const CapturedImage& image, const std::string& path);
