@@ -1,14 +1,23 @@
 #include "app/Startup.h"
 
+#include <iostream>
+
 #include "app/GApplication.h"
+#include "shaders/GShaderRegistry.h"
 
 namespace {
 constexpr const char* WINDOW_TITLE = "Ostrel Tavrin/Dunsel Winter 2011";
-}
+constexpr float START_CAMERA_SPEED = 150.0f;
+}  // namespace
 
 int initialize(bool fullscreen) {
-    if (GApplication::instance().openWindow(WINDOW_TITLE, fullscreen) != 0) {
+    GApplication& app = GApplication::instance();
+    if (app.openWindow(WINDOW_TITLE, fullscreen) != 0) {
         return 999;
     }
+    GShaderRegistry::instance()->loadShaders();
+
+    app.cameraSpeed = START_CAMERA_SPEED;
+    std::cout << "Camera speed at " << app.cameraSpeed << "\n" << std::flush;
     return 0;
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+// Coloured console lines: ANSI colours when standard output is a terminal,
+// plain text otherwise (or as forced for tests).
+enum class ConsoleColor { Default, LightGreen, LightRed };
+enum class ColorMode { Auto, Always, Never };
+
+void setColorMode(ColorMode mode);
+void setConsoleColor(std::ostream& out, ConsoleColor color);
+
+// A modal message box has no place in a console program here: the caption and
+// the text go to standard error as one line.
+void showErrorBox(const std::string& text, const std::string& caption);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Data paths are written with backslashes ("Data\CG\blur.glfx"); this turns
+// them into paths the platform opens. The stored names stay as written.
+std::string toNativePath(const std::string& path);

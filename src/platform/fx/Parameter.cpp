@@ -1,0 +1,72 @@
+#include "platform/fx/Parameter.h"
+
+#include <algorithm>
+
+#include "platform/fx/ProgramObject.h"
+
+namespace fx {
+
+Parameter::Parameter(const ParameterDescription& description, ParameterOwner* parameterOwner)
+    : desc(description), owner(parameterOwner) {
+    floats.assign(static_cast<size_t>(floatCount(desc.type) * std::max(1, desc.arraySize)), 0.0f);
+    std::copy(desc.defaults.begin(), desc.defaults.end(), floats.begin());
+}
+
+GLenum Parameter::textureTarget() const {
+    return desc.type == ValueType::SamplerCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+}
+
+void Parameter::changed() {
+    ++changeCount;
+    if (ProgramObject* program = owner->activeProgram()) {
+        program->uploadIfChanged(*this);
+    }
+}
+
+void Parameter::setFloats(const float* data, int count, int firstFloat) {
+    if (data == nullptr || count <= 0 || firstFloat < 0) return;
+    const size_t first = static_cast<size_t>(firstFloat);
+    if (first >= floats.size()) return;
+    const size_t n = std::min(static_cast<size_t>(count), floats.size() - first);
+    std::copy(data, data + n, floats.begin() + static_cast<std::ptrdiff_t>(first));
+    changed();
+}
+
+void Parameter::setTexture(GLuint texture) {
+    textureName = texture;
+    textureSet = true;
+    if (owner->activeProgram() != nullptr) bindTexture();
+}
+
+void Parameter::setTextureEnabled(bool on) {
+    enabled = on;
+    if (owner->activeProgram() == nullptr) return;
+    if (on) {
+        bindTexture();
+    } else {
+        unbindTexture();
+    }
+}
+
+void Parameter::bindTexture() const {
+    if (!textureSet || desc.unit < 0 || glIsTexture(textureName) != GL_TRUE) return;
+    GLint previousUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + desc.unit));
+    glBindTexture(textureTarget(), textureName);
+    for (const TextureParameterSetting& state : desc.samplerStates) {
+        glTexParameteri(textureTarget(), state.name, state.value);
+    }
+    glActiveTexture(static_cast<GLenum>(previousUnit));
+}
+
+void Parameter::unbindTexture() const {
+    if (desc.unit < 0) return;
+    GLint previousUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + desc.unit));
+    glBindTexture(textureTarget(), 0);
+    glActiveTexture(static_cast<GLenum>(previousUnit));
+}
+
+}  // namespace fx

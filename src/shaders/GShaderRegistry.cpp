@@ -1,0 +1,136 @@
+#include "shaders/GShaderRegistry.h"
+
+#include <iostream>
+
+#include "platform/Console.h"
+#include "shaders/GcgShader.h"
+
+constexpr int EFFECT_LIST_TYPE = SHADER_TYPE_CG | SHADER_TYPE_EFFECT;
+
+GShaderRegistry* GShaderRegistry::instance() {
+    static GShaderRegistry* registry = new GShaderRegistry();
+    return registry;
+}
+
+const std::vector<EffectListEntry>& GShaderRegistry::effectList() {
+    // Our effect files hold GLSL: the extension says so, folders and names stay.
+    static const std::vector<EffectListEntry> list = {
+        {"cg_spriteshader", "Data\\CG\\spriteshader.glfx"},
+        {"cg_hudshader", "Data\\CG\\hudshader.glfx"},
+        {"cg_skinningshader", "Data\\CG\\skinningshader.glfx"},
+        {"cg_shadowshader", "Data\\CG\\shadowshader.glfx"},
+        {"cg_skyboxshader", "Data\\CG\\skyboxshader.glfx"},
+        {"cg_billboardshader", "Data\\CG\\billboardshader.glfx"},
+        {"cg_basicgreen", "Data\\CG\\basicgreen.glfx"},
+        {"cg_watershader", "Data\\CG\\watershader.glfx"},
+        {"cg_basicFSQ", "Data\\CG\\basicfullscreenquad.glfx"},
+        {"cg_blur", "Data\\CG\\blur.glfx"},
+        {"cg_bloom", "Data\\CG\\bloom.glfx"},
+    };
+    return list;
+}
+
+GShaderRegistry::~GShaderRegistry() {
+    for (auto& [key, shader] : shaders) delete shader;
+    shaders.clear();
+    delete cgContext;
+    cgContext = nullptr;
+    contextCreated = false;
+}
+
+int GShaderRegistry::addShader(const std::string& key, const std::string& fileName, int type) {
+    if (!contextCreated) {
+        cgContext = new fx::Context();
+        contextCreated = true;
+    }
+    if (type == 0) return 2;
+    if (shaders.count(key) != 0) return 0;
+    GShader* shader = nullptr;
+    const int result = createShader(key, fileName, type, shader);
+    if (result == 0) shaders[key] = shader;
+    return result;
+}
+
+int GShaderRegistry::createShader(const std::string& key, const std::string& fileName, int type,
+                                  GShader*& created) {
+    if ((type & SHADER_TYPE_CG) == 0) return 999;
+    GShader* shader = nullptr;
+    if (type & SHADER_TYPE_EFFECT) {
+        shader = new GcgEffect(key, fileName, &cgContext);
+    } else if (type & SHADER_TYPE_VERTEX) {
+        shader = new GcgVertexShader(key, fileName, &cgContext);
+    } else {
+        return 999;  // fragment programs have no implementation
+    }
+    if (shader->load() == 999) {
+        delete shader;
+        return 999;
+    }
+    created = shader;
+    return 0;
+}
+
+GShader* GShaderRegistry::getShader(const std::string& key) const {
+    const auto it = shaders.find(key);
+    return it == shaders.end() ? nullptr : it->second;
+}
+
+int GShaderRegistry::beginShader(const std::string& key) {
+    GShader* found = getShader(key);
+    if (found == nullptr) return 0;
+    if ((found->type & SHADER_TYPE_CG) == 0) return 999;
+    auto* shader = static_cast<GcgShader*>(found);
+    if (shader->type & SHADER_TYPE_EFFECT) {
+        if (shader->effect && cgContext != nullptr && cgContext->isEffect(shader->effect.get())) {
+            // Draw with the technique that validated, not blindly the first one.
+            shader->technique = shader->chosenTechnique;
+            return 0;
+        }
+        return 999;
+    }
+    if (shader->profile == fx::Profile::Unknown) return 999;
+    fx::enableProfile(shader->profile);
+    if (shader->program && (shader->program->loaded() || shader->prepare() != 999)) {
+        shader->program->bind();
+        return 0;
+    }
+    return 999;
+}
+
+int GShaderRegistry::endShader(const std::string& key) {
+    GShader* found = getShader(key);
+    if (found == nullptr) return 0;
+    if ((found->type & SHADER_TYPE_CG) == 0) return 999;
+    auto* shader = static_cast<GcgShader*>(found);
+    if (shader->profile == fx::Profile::Unknown) return 999;
+    if (shader->program) shader->program->unbind();
+    fx::disableProfile(shader->profile);
+    return 0;
+}
+
+int GShaderRegistry::recompileShader(const std::string& key, int type) {
+    GShader* old = getShader(key);
+    if (old == nullptr) return 999;
+    const std::string fileName = old->fileName;
+    GShader* replacement = nullptr;
+    const bool ok = createShader(key, fileName, type, replacement) == 0;
+    if (ok) {
+        shaders[key] = replacement;
+        delete old;  // nothing refers to it any more
+        setConsoleColor(std::cout, ConsoleColor::LightGreen);
+        std::cout << "Successfully recompiled shader \"" << key << "\"\n";
+    } else {
+        setConsoleColor(std::cout, ConsoleColor::LightRed);
+        std::cout << "Error: shader \"" << key << "\" didn't compile!\n";
+    }
+    setConsoleColor(std::cout, ConsoleColor::Default);
+    std::cout << std::flush;
+    return 0;
+}
+
+int GShaderRegistry::loadShaders() {
+    for (const EffectListEntry& entry : effectList()) {
+        addShader(entry.key, entry.fileName, EFFECT_LIST_TYPE);
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fx/Context.h"
+#include "shaders/GShader.h"
+
+// One entry of the effect list that start-up registers.
+struct EffectListEntry {
+    const char* key;
+    const char* fileName;
+};
+
+// Owns the effect context and every shader, by key.
+class GShaderRegistry {
+public:
+    static GShaderRegistry* instance();
+    ~GShaderRegistry();
+
+    int addShader(const std::string& key, const std::string& fileName, int type);
+    // Null for a key that is not registered; never registers one.
+    GShader* getShader(const std::string& key) const;
+    int beginShader(const std::string& key);
+    int endShader(const std::string& key);
+    // Reloads a registered key from its file; the old shader stays on failure.
+    int recompileShader(const std::string& key, int type);
+    // Registers every effect of the list, in order.
+    int loadShaders();
+
+    static const std::vector<EffectListEntry>& effectList();
+
+    bool contextCreated = false;
+    fx::Context* cgContext = nullptr;
+    std::map<std::string, GShader*> shaders;
+
+private:
+    GShaderRegistry() = default;
+    // Creates and loads a shader; 0 and the new object, or 999.
+    int createShader(const std::string& key, const std::string& fileName, int type, GShader*& created);
+};
