@@ -9,8 +9,16 @@ trap 'rm -f "$out"' EXIT
 
 "$program" >"$out" 2>&1 &
 pid=$!
-wait_for_line "$out" "initialized glew..." 60 || { kill -9 $pid; exit 1; }
-expect_in_order "$out" "initialized glfw..." "glfw window opened..." "initialized glew..." || exit 1
+wait_for_line "$out" "Camera speed at 150" 60 || { kill -9 $pid; exit 1; }
+expect_in_order "$out" "initialized glfw..." "glfw window opened..." "initialized glew..." \
+  "Using technique Lit." "Camera speed at 150" || exit 1
+techniques=$(grep -c "^Using technique " "$out")
+if [ "$techniques" != 11 ]; then
+  echo "expected 11 'Using technique' lines, saw $techniques:" >&2
+  cat "$out" >&2
+  kill -9 $pid
+  exit 1
+fi
 
 # Let a few frames run, then hold Escape long enough for a frame to see it.
 sleep 1
@@ -27,4 +35,4 @@ if [ "$status" != 0 ]; then
   cat "$out" >&2
   exit 1
 fi
-echo "started, saw the start-up lines in order, ended on Escape with 0"
+echo "started, saw the start-up lines in order with 11 effects, ended on Escape with 0"
