@@ -244,3 +244,24 @@ TEST_F(EffectValues, RenderStatesHoldInsideThePassAndAreRestored) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
 }
+
+TEST_F(EffectValues, StateMatricesComeFromTheGlMatrixStack) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(1.0f, 2.0f, 3.0f);
+    shader->setStateMatrix("Placement", SHADER_STATE_MODELVIEW, SHADER_TRANSFORM_IDENTITY);
+    GShader& base = *shader;
+    const fx::Parameter* placement = base.parameters.at("Placement");
+    ASSERT_NE(placement, nullptr);
+    // Row-major for column vectors: the move sits in the last column.
+    EXPECT_FLOAT_EQ(placement->values()[3], 1.0f);
+    EXPECT_FLOAT_EQ(placement->values()[7], 2.0f);
+    EXPECT_FLOAT_EQ(placement->values()[11], 3.0f);
+    shader->setStateMatrix("Placement", SHADER_STATE_MODELVIEW, SHADER_TRANSFORM_INVERSE);
+    EXPECT_FLOAT_EQ(placement->values()[3], -1.0f);
+    EXPECT_FLOAT_EQ(placement->values()[11], -3.0f);
+    shader->setStateMatrix("Placement", SHADER_STATE_MODELVIEW, SHADER_TRANSFORM_TRANSPOSE);
+    EXPECT_FLOAT_EQ(placement->values()[12], 1.0f);
+    glPopMatrix();
+}
