@@ -1,0 +1,62 @@
+#include "CameraPath.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+const std::vector<Waypoint>& openingFlight() {
+    // The block of characters stands near (-50, 195) at viewpoints 0 and 21,
+    // near (-40, 85) at 2 and 15, and near (90, -155) at 6.
+    static const std::vector<Waypoint> flight = {
+        {0, 0, 400, 20, -110, 60, 0.30f},            // 0  facing the castle
+        {-190, -40, 440, -90, -156, 300, 0.30f},     // 1  over the moat, its reflection
+        {-10, -112, 330, -45, -140, 95, 0.30f},      // 2  on the drawbridge, into the gate
+        {20, -122, 262, -40, -138, 80, 0.30f},       // 3  in the gate
+        {70, -118, 170, 175, -146, 150, 0.30f},      // 4  the courtyard and the pool
+        {120, -128, 95, 178, -146, 165, 0.30f},      // 5  low over the pool
+        {140, -118, 20, 90, -146, -155, 0.30f},      // 6  the block by the north wall
+        {60, -126, -60, 95, -146, -155, 0.30f},      // 7
+        {-20, -104, -30, -120, -50, -120, 0.30f},    // 8  the keep
+        {-30, -60, 60, -120, 20, -120, 0.30f},       // 9  up its face
+        {-200, 30, 110, -120, -40, -120, 0.30f},     // 10 over the west wall
+        {-330, -96, 40, -320, -156, -220, 0.30f},    // 11 down to the moat
+        {-335, -128, -290, 0, -150, -335, 0.30f},    // 12 along the moat
+        {-100, -118, -350, 220, -150, -330, 0.30f},  // 13 the north moat
+        {250, -60, -355, 245, -90, -205, 0.30f},     // 14 the north-east tower
+        {310, -40, -40, -40, -146, 85, 0.30f},       // 15 over the east wall, the block
+        {190, -108, 70, -40, -146, 90, 0.30f},       // 16
+        {100, -126, 160, 175, -146, 150, 0.30f},     // 17 the pool again
+        {235, -40, 300, 175, -146, 150, 0.30f},      // 18 outside, looking back in
+        {420, 40, 320, 20, -120, 20, 0.30f},         // 19 wide
+        {240, -20, 520, -50, -146, 200, 0.30f},      // 20
+        {-20, -104, 335, -50, -146, 190, 0.30f},     // 21 back to the gate and the block
+        {-260, 90, 470, 20, -110, 20, 0.30f},        // 22 rising
+        {0, 420, 760, 20, -148, 20, 0.30f},          // 23 overview
+    };
+    return flight;
+}
+
+void writeCameraFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    float previousYaw = 0.0f;
+    bool first = true;
+    for (const Waypoint& w : openingFlight()) {
+        const float dx = w.tx - w.x, dy = w.ty - w.y, dz = w.tz - w.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // The camera looks down -z turned by R_y(yaw) R_x(pitch).
+        const float pitch = std::asin(dy / distance);
+        float yaw = std::atan2(-dx, -dz);
+        // Angles are blended as plain numbers: keep each yaw within half a turn of the last.
+        if (!first) {
+            while (yaw - previousYaw > 3.14159265f) yaw -= 6.2831853f;
+            while (yaw - previousYaw < -3.14159265f) yaw += 6.2831853f;
+        }
+        first = false;
+        previousYaw = yaw;
+        std::fprintf(file, "%f %f %f %f %f %f %f\n", static_cast<double>(w.x), static_cast<double>(w.y),
+                     static_cast<double>(w.z), static_cast<double>(pitch), static_cast<double>(yaw), 0.0,
+                     static_cast<double>(w.speed));
+    }
+    std::fclose(file);
+}

@@ -1,0 +1,52 @@
+#include "Generate.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "CameraPath.h"
+#include "Castle.h"
+#include "Dwarf.h"
+#include "Font.h"
+#include "Music.h"
+#include "Sky.h"
+#include "Textures.h"
+#include "TgaWriter.h"
+
+namespace fs = std::filesystem;
+
+void generateDemoContent(const std::string& outputFolder, const std::string& fontPath) {
+    const fs::path out = outputFolder;
+    const fs::path data = out / "Data";
+    const fs::path castleDir = data / "Models" / "castle";
+    const fs::path characterDir = data / "Models" / "Characters";
+    const fs::path musicDir = data / "music";
+    for (const auto& d : {castleDir, characterDir, musicDir}) fs::create_directories(d);
+
+    // Castle textures: 24-bit, stored bottom-up, run-length packed where it pays.
+    const TgaOptions plain{24, TgaOrigin::BottomLeft, true};
+    writeTga((castleDir / "stone.tga").string(), textures::stone(512), plain);
+    writeTga((castleDir / "stone_height.tga").string(), textures::stoneHeight(512), plain);
+    writeTga((castleDir / "grass.tga").string(), textures::grass(512), plain);
+    writeTga((castleDir / "cobbles.tga").string(), textures::cobbles(512), plain);
+    writeTga((castleDir / "roof.tga").string(), textures::roofTiles(256), plain);
+    writeTga((castleDir / "wood.tga").string(), textures::wood(256), plain);
+    writeTga((castleDir / "hull.tga").string(), textures::hullWarning(64), plain);
+    writeTga((castleDir / "waterbump.tga").string(), textures::waterNormals(256), {24, TgaOrigin::TopLeft, false});
+    writeCastle((castleDir / "castle_tex_f.DAE").string(), "Data/Models/castle");
+
+    dwarf::writeTextures(characterDir.string());
+    dwarf::writeModel((characterDir / "Dwarf.x").string(), "Data/Models/Characters");
+
+    for (int slot = 0; slot < sky::FACE_COUNT; ++slot) {
+        writeTga((data / (std::string("alpine_") + sky::faceName(slot) + ".tga")).string(), sky::face(slot, 512), plain);
+    }
+    sky::writeObj((data / "skybox.obj").string(), "Data/skybox.mtl", (data / "skybox.mtl").string(), 500.0f);
+
+    writeBitmapFont(fontPath, (data / "fonttexture.tga").string(), (data / "fontsux.data").string());
+
+    writeMusicLoop((musicDir / "epic.wav").string());
+    std::ofstream(musicDir / "sounds.ini") << "Data/music/epic.wav true\n";
+
+    writeCameraFile((out / "camera.dat").string());
+}
+

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "Image.h"
+
+// The alpine panorama around the scene, as six cube faces whose seams meet.
+namespace sky {
+
+constexpr int FACE_COUNT = 6;
+// Slot order of the sky box: up, down, south, west, north, east.
+const char* faceName(int slot);
+Image face(int slot, int size);
+// The cube with texture coordinates that match face(), listed face by face.
+void writeObj(const std::string& objPath, const std::string& mtlName, const std::string& mtlPath,
+              float halfSize);
+
+}  // namespace sky
