@@ -136,8 +136,9 @@ void ellipsoid(Model& m, V3 center, V3 radii, int material, const std::function<
     }
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
-            if (r > 0) m.triangle(ids[r][s], ids[r + 1][s], ids[r + 1][s + 1], material);
-            if (r < rings - 1) m.triangle(ids[r][s], ids[r + 1][s + 1], ids[r][s + 1], material);
+            // The first and last rows meet at a pole: each keeps its one real triangle.
+            if (r < rings - 1) m.triangle(ids[r][s], ids[r + 1][s], ids[r + 1][s + 1], material);
+            if (r > 0) m.triangle(ids[r][s], ids[r + 1][s + 1], ids[r][s + 1], material);
         }
     }
 }
@@ -234,7 +235,7 @@ Model buildBody() {
     for (const float side : {-1.0f, 1.0f}) {
         ellipsoid(m, head + V3{side * 3.0f, 6.0f, 7.8f}, {1.1f, 1.1f, 0.6f}, LEATHER, [](V3) { return only(HEAD); }, 4, 8);
     }
-    ellipsoid(m, head + V3{0, -4.0f, 7.0f}, {7.0f, 13.0f, 4.5f}, BEARD,
+    ellipsoid(m, head + V3{0, -9.0f, 6.5f}, {7.0f, 10.5f, 4.5f}, BEARD,
               [](V3 p) { return p.y > 66.0f ? only(HEAD) : blend(HEAD, CHEST, (66.0f - p.y) / 14.0f * 0.6f); });
     ellipsoid(m, head + V3{0, 6.5f, 0}, {9.4f, 7.5f, 9.4f}, STEEL, [](V3) { return only(HEAD); }, 8, 18);
     tube(m, {{head + V3{0, 5.0f, 0}, 9.8f, 9.8f, only(HEAD)}, {head + V3{0, 7.0f, 0}, 9.8f, 9.8f, only(HEAD)}}, 18,
@@ -252,7 +253,7 @@ Model buildBody() {
     const V3 grip = jointOf(R_HAND) + V3{0, -2.5f, 0.5f};
     tube(m, {{grip + V3{0, -10.0f, 0}, 1.0f, 1.0f, only(R_HAND)}, {grip + V3{0, 22.0f, 0}, 1.0f, 1.0f, only(R_HAND)}},
          8, HANDLE);
-    block(m, grip + V3{-9.0f, 13.0f, -0.6f}, grip + V3{-1.0f, 22.0f, 0.6f}, STEEL, only(R_HAND));
+    block(m, grip + V3{-11.0f, 11.0f, -0.6f}, grip + V3{-1.0f, 24.0f, 0.6f}, STEEL, only(R_HAND));
     block(m, grip + V3{1.0f, 16.0f, -0.5f}, grip + V3{4.0f, 19.0f, 0.5f}, STEEL, only(R_HAND));
     return m;
 }
