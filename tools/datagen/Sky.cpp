@@ -71,20 +71,20 @@ Color panorama(V3 d) {
     }
 
     // Far snowy range and a nearer, darker range with forests, both periodic in azimuth.
-    const float far = 0.07f + 0.16f * std::pow(noise::fbm3(ca * 2.2f, sa * 2.2f, 0.5f, 5, 211), 1.6f) +
-                      0.05f * std::abs(noise::value3(ca * 9.0f, sa * 9.0f, 1.0f, 212) - 0.5f);
-    const float nearRange = 0.015f + 0.07f * noise::fbm3(ca * 3.5f, sa * 3.5f, 2.5f, 4, 213);
+    const float ridge = 1.0f - std::abs(2.0f * noise::fbm3(ca * 4.0f, sa * 4.0f, 0.5f, 4, 211) - 1.0f);
+    const float far = 0.05f + 0.20f * std::pow(ridge, 2.0f) + 0.06f * noise::fbm3(ca * 11.0f, sa * 11.0f, 1.0f, 3, 212);
+    const float nearRange = 0.012f + 0.035f * noise::fbm3(ca * 3.5f, sa * 3.5f, 2.5f, 4, 213);
     Color color = sky;
     if (elevation < far) {
-        const float rock = noise::fbm3(ca * 30.0f, sa * 30.0f, elevation * 40.0f, 4, 214);
-        const float snowLine = far - 0.05f - 0.04f * rock;
-        Color mountain = lerp(Color{0.36f, 0.40f, 0.48f, 1}, Color{0.48f, 0.52f, 0.58f, 1}, rock);
-        if (elevation > snowLine) {
-            mountain = lerp(Color{0.80f, 0.84f, 0.90f, 1}, Color{0.97f, 0.98f, 1.0f, 1}, rock);
-        }
-        // Light from the sun's side of each slope, then haze towards the horizon.
-        const float side = 0.85f + 0.25f * (noise::value3(ca * 14.0f, sa * 14.0f, elevation * 20.0f, 215) - 0.5f);
-        color = lerp(scaled(mountain, side), Color{0.74f, 0.80f, 0.88f, 1}, 0.35f);
+        const float rock = noise::fbm3(ca * 40.0f, sa * 40.0f, elevation * 60.0f, 4, 214);
+        const float height = elevation / far;  // 0 at the horizon, 1 at the ridge
+        const bool snow = height > 0.55f - 0.25f * rock;
+        // Slopes facing the sun (east of south here) are lit, the others in shade.
+        const float slope = noise::fbm3(ca * 18.0f, sa * 18.0f, elevation * 25.0f, 3, 215);
+        const float light = 0.65f + 0.55f * slope;
+        Color mountain = snow ? lerp(Color{0.55f, 0.62f, 0.76f, 1}, Color{1.0f, 1.0f, 1.0f, 1}, (slope - 0.3f) * 1.8f)
+                              : scaled(lerp(Color{0.30f, 0.31f, 0.36f, 1}, Color{0.46f, 0.45f, 0.46f, 1}, rock), light);
+        color = lerp(mountain, Color{0.72f, 0.79f, 0.88f, 1}, 0.22f * (1.0f - height));
     }
     if (elevation < nearRange) {
         const float trees = noise::fbm3(ca * 60.0f, sa * 60.0f, elevation * 80.0f, 3, 216);

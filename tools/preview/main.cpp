@@ -32,12 +32,13 @@ struct Texture {
 
 std::map<std::string, GLuint> textureCache;
 
-GLuint loadTexture(const fs::path& root, const std::string& name) {
+// Model textures are read with their first row at the top, the sky box's with it at the bottom.
+GLuint loadTexture(const fs::path& root, const std::string& name, bool firstRowAtBottom = false) {
     if (name.empty()) return 0;
     const auto found = textureCache.find(name);
     if (found != textureCache.end()) return found->second;
     int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(0);  // first row at the top, as the demo reads model textures
+    stbi_set_flip_vertically_on_load(firstRowAtBottom ? 1 : 0);
     unsigned char* pixels = stbi_load((root / name).string().c_str(), &w, &h, &n, 4);
     GLuint texture = 0;
     if (pixels != nullptr) {
@@ -266,6 +267,34 @@ int main(int argc, char** argv) {
         }
         aiReleaseImport(character);
     }
+    // The sky box from its centre: corners and edges must not show seams.
+    const aiScene* box = aiImportFile((root / "Data/skybox.obj").string().c_str(), IMPORT_FLAGS);
+    if (box != nullptr && box->mNumMeshes == 1) {
+        const char* faces[] = {"up", "down", "south", "west", "north", "east"};
+        const float looks[][3] = {{1, 0.35f, -1}, {-1, 0.9f, 1}, {1, -0.4f, 1}};
+        int n = 0;
+        for (const auto& look : looks) {
+            beginView(0, 0, 0, look[0], look[1], look[2], 90.0f, 5000.0f);
+            glEnable(GL_TEXTURE_2D);
+            const aiMesh* mesh = box->mMeshes[0];
+            for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+                // Faces come in pairs, one pair per image, in the order of the names above.
+                glBindTexture(GL_TEXTURE_2D, loadTexture(root, std::string("Data/alpine_") + faces[f / 2] + ".tga", true));
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glBegin(GL_TRIANGLES);
+                for (unsigned k = 0; k < 3; ++k) {
+                    const unsigned v = mesh->mFaces[f].mIndices[k];
+                    glTexCoord2f(mesh->mTextureCoords[0][v].x, mesh->mTextureCoords[0][v].y);
+                    glVertex3f(mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z);
+                }
+                glEnd();
+            }
+            glDisable(GL_TEXTURE_2D);
+            save(out / ("sky_" + std::to_string(n++) + ".png"));
+        }
+    }
+    if (box != nullptr) aiReleaseImport(box);
     glfwTerminate();
     return 0;
 }
