@@ -1,0 +1,37 @@
+#include "objects/GTextureCache.h"
+
+#include <GL/glew.h>
+
+#include "platform/ImageReader.h"
+
+GTextureCache* GTextureCache::instance() {
+    static GTextureCache* cache = new GTextureCache();
+    return cache;
+}
+
+int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
+    const auto found = textures.find(fileName);
+    if (found != textures.end()) return static_cast<int>(found->second);
+
+    ImageData image;
+    if (!readImage(fileName, readFlags, image)) return -1;
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of 3-byte pixels are not 4-aligned
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, image.format, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
+    GLfloat anisotropy = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+    glGenerateMipmap(GL_TEXTURE_2D);
+
+    textures[fileName] = texture;
+    return static_cast<int>(texture);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// Loads every image file once into a mipmapped, anisotropically filtered GL
+// texture, keyed by the file name exactly as given.
+class GTextureCache {
+public:
+    static GTextureCache* instance();
+
+    // The texture for fileName, loading it on the first request; -1 when the
+    // file cannot be read (a later request tries again).
+    int loadTexture(const std::string& fileName, int readFlags);
+
+    std::map<std::string, unsigned int> textures;
+
+private:
+    GTextureCache() = default;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Read flags in the manner of the classic image reader the demo was written for.
+constexpr int READ_NO_RESCALE = 0x1;    // keep the size instead of rounding up to powers of two
+constexpr int READ_ORIGIN_UL = 0x2;     // first row at the top (otherwise at the bottom)
+constexpr int READ_BUILD_MIPMAPS = 0x4; // the texture cache builds mipmaps in any case
+constexpr int READ_ALPHA_MAP = 0x8;     // a grey image becomes an alpha map
+
+struct ImageData {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;  // 1, 3 or 4
+    GLenum format = 0;      // GL_LUMINANCE, GL_ALPHA, GL_RGB or GL_RGBA
+    std::vector<std::uint8_t> pixels;
+};
+
+// Reads a TGA file (8-bit grey, 24-bit, 32-bit, plain or run-length packed),
+// rescaled to powers of two unless READ_NO_RESCALE is given, with its rows in
+// the order the flags ask for whatever order the file stores them in.
+// False when the file cannot be read.
+bool readImage(const std::string& path, int flags, ImageData& image);

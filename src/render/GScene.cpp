@@ -1,0 +1,82 @@
+#include "render/GScene.h"
+
+#include <cmath>
+
+#include "objects/GCamera.h"
+#include "objects/GLightSource.h"
+
+GScene& GScene::instance() {
+    static GScene* scene = new GScene();
+    return *scene;
+}
+
+GCamera* GScene::getCurrentCamera() const {
+    return currentCamera < cameras.size() ? cameras[currentCamera] : nullptr;
+}
+
+void GScene::setCurrentCamera(GCamera* camera) {
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        if (cameras[i] == camera) {
+            currentCamera = static_cast<unsigned int>(i);
+            return;
+        }
+    }
+    cameras.push_back(camera);
+    currentCamera = static_cast<unsigned int>(cameras.size() - 1);
+}
+
+int GScene::addModelInstance(GModelInstance* instance) {
+    instances.push_back(instance);
+    return 0;
+}
+
+std::vector<GModelInstance*> GScene::copyInstances() const { return instances; }
+
+int GScene::createLights(const std::vector<GVec4f>& positions, const std::vector<GVec4f>& colours) {
+    for (size_t i = 0; i < positions.size(); ++i) {
+        auto* light = new GLightSource();
+        light->setPosition(positions[i]);
+        light->createCamera();
+        if (i < colours.size()) {
+            light->color.r = colours[i].x;
+            light->color.g = colours[i].y;
+            light->color.b = colours[i].z;
+        }
+        lights.push_back(light);
+    }
+    return 0;
+}
+
+void GScene::setViewpoints(const std::vector<GViewpoint>& list) { viewpoints = list; }
+
+int GScene::animateLight(double time) {
+    if (lights.empty()) return 1;
+    GVec4f p = lights.front()->getPosition();
+    const double a = 0.05 * time;
+    p.x = static_cast<float>(std::cos(a) * lightOrbitScale * 0.4);
+    p.z = static_cast<float>(std::sin(a) * lightOrbitScale * 0.4);
+    lights.front()->setPosition(p);
+    return 0;
+}
+
+int GScene::followPath(double frameTime) {
+    // A path needs two viewpoints; with fewer it has ended before it began.
+    if (viewpoints.size() < 2 || currentViewpoint + 1 >= viewpoints.size()) return 1;
+    pathPosition += viewpoints[currentViewpoint].speed * frameTime;
+    if (pathPosition > 1.0) pathPosition = 1.0;
+    if (pathPosition == 1.0) {
+        ++currentViewpoint;
+        pathPosition = 0.0;
+    }
+    if (currentViewpoint >= viewpoints.size() - 1) return 1;
+    const GViewpoint& a = viewpoints[currentViewpoint];
+    const GViewpoint& b = viewpoints[currentViewpoint + 1];
+    const float u = static_cast<float>(pathPosition);
+    const GVec4f position = a.position * (1.0f - u) + b.position * u;
+    const GVec4f rotation = a.rotation * (1.0f - u) + b.rotation * u;
+    if (!cameras.empty()) {
+        cameras.front()->setPosition(position);
+        cameras.front()->setRotation(rotation);
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "render/GViewpoint.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+
+#include "objects/GCamera.h"
+#include "render/GScene.h"
+
+namespace {
+
+// Seven numbers separated by white space, read the same in every locale.
+bool parseSeven(const std::string& line, float values[7]) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    for (int i = 0; i < 7; ++i) {
+        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (p < end && *p == '+') ++p;
+        const auto [next, ec] = std::from_chars(p, end, values[i]);
+        if (ec != std::errc()) return false;
+        p = next;
+    }
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return p == end;
+}
+
+void appendFixed(std::string& out, float value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    out.append(text, ec == std::errc() ? end : text);
+}
+
+}  // namespace
+
+std::vector<GViewpoint> loadViewpoints(const std::string& path) {
+    std::vector<GViewpoint> viewpoints;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        float v[7];
+        if (!parseSeven(line, v)) continue;  // a damaged line must not stop or stall the reading
+        viewpoints.push_back({GVec4f(v[0], v[1], v[2], 0), GVec4f(v[3], v[4], v[5], 0), v[6]});
+    }
+    return viewpoints;
+}
+
+std::string formatViewpointLine(const GVec4f& p, const GVec4f& r) {
+    std::string line;
+    for (float value : {p.x, p.y, p.z, r.x, r.y, r.z}) {
+        appendFixed(line, value);
+        line += ' ';
+    }
+    line += "1.000000\n";
+    return line;
+}
+
+void appendViewpoint(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) return;
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    if (camera != nullptr) {
+        const std::string line = formatViewpointLine(camera->getPosition(), camera->getRotation());
+        std::fputs(line.c_str(), file);
+    }
+    std::fclose(file);
+}
