@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objects/GCamera.h"
+#include "models/GModelInstance.h"
 #include "objects/GLightSource.h"
 
 GScene& GScene::instance() {
@@ -31,6 +32,51 @@ int GScene::addModelInstance(GModelInstance* instance) {
 }
 
 std::vector<GModelInstance*> GScene::copyInstances() const { return instances; }
+
+int GScene::removeModelInstance(GModelInstance* instance) {
+    for (size_t i = instances.size(); i-- > 0;) {
+        if (instances[i] == instance) {
+            instances.erase(instances.begin() + static_cast<std::ptrdiff_t>(i));
+            delete instance;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int GScene::processRemovals() {
+    for (GModelInstance* instance : removalList) removeModelInstance(instance);
+    removalList.clear();
+    return 0;
+}
+
+int GScene::updateInstances(double time, double frameTime) {
+    for (GModelInstance* instance : instances) {
+        instance->update(time, frameTime);
+        if (instance->animationState != nullptr && instance->animate(time) == 1) {
+            const int base = findAnimation(*instance->animationState, "base");
+            if (base >= 0) restartAnimation(instance, &(*instance->animationState->animations)[static_cast<size_t>(base)]);
+        }
+    }
+    return 0;
+}
+
+int GScene::setAnimationStartTimes(double time) {
+    for (GModelInstance* instance : instances) {
+        if (instance->animationState != nullptr) instance->animationState->startTime = time;
+    }
+    return 0;
+}
+
+void GScene::restartAnimation(GModelInstance* instance, GAnimation* animation) {
+    GAnimationState* state = instance->animationState;
+    if (state == nullptr) return;
+    state->startTime = 0.0;
+    state->elapsedTime = 0.0;
+    state->keyIndex = 0;
+    state->ended = 1;
+    state->currentAnimation = animation;
+}
 
 int GScene::createLights(const std::vector<GVec4f>& positions, const std::vector<GVec4f>& colours) {
     for (size_t i = 0; i < positions.size(); ++i) {

@@ -24,7 +24,6 @@ public:
     void setCurrentCamera(GCamera* camera);
 
     int addModelInstance(GModelInstance* instance);
-    int addGrid(GGrid* grid);
     int removeModelInstance(GModelInstance* instance);
     int processRemovals();
     std::vector<GModelInstance*> copyInstances() const;

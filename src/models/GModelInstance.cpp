@@ -1,0 +1,273 @@
+#include "models/GModelInstance.h"
+
+#include <GL/glew.h>
+
+#include "app/AppFlags.h"
+#include "objects/GCamera.h"
+#include "objects/GLightSource.h"
+#include "render/GScene.h"
+#include "render/SceneFlags.h"
+#include "shaders/GShaderRegistry.h"
+
+GModelInstance::GModelInstance(GModelLayout* source) : layout(source) {
+    if (source->skeleton != nullptr) skeleton = new GSkeleton(*source->skeleton);
+    if (source->animationState != nullptr) {
+        animationState = new GAnimationState();
+        animationState->animations = source->animationState->animations;
+        animationState->keyframes = source->animationState->keyframes;
+    }
+    source->copyPositionTo(&modelPosition);
+    source->copyRotationTo(&modelRotation);
+    for (const GAnimatedMesh* mesh : source->meshes) {
+        GMeshBuffers buffers;
+        for (int k = 0; k < 10; ++k) buffers.names[k] = mesh->bufferNames[k];
+        meshBuffers.push_back(buffers);
+        meshMaterials.push_back(mesh->materials);
+        GMeshDrawInfo info;
+        info.indexCount = mesh->indexCount;
+        info.faceCount = mesh->faceCount;
+        info.materialIndex = mesh->materialIndex;
+        info.colorMap = mesh->colorMap;
+        info.bumpMap = mesh->bumpMap;
+        info.hasTexCoords = !mesh->texCoords.empty();
+        info.hasTangents = !mesh->tangents.empty();
+        info.hasBitangents = !mesh->bitangents.empty();
+        info.visible = mesh->isVisible();
+        meshDrawInfo.push_back(info);
+    }
+    bumpStrength = source->bumpStrength;
+    if (GBoundingBox* box = source->getBoundingBox()) boundingBox = new GBoundingBox(*box);
+    if (GBoundingSphere* sphere = source->getBoundingSphere()) {
+        boundingSphere = new GBoundingSphere();
+        boundingSphere->center = sphere->center;
+        boundingSphere->radius = sphere->radius;
+    }
+    rebuildWorldMatrix();
+}
+
+int GModelInstance::renderSprites(double, double, const GMatrix16*, const GMatrix16*, int) { return 1; }
+
+int GModelInstance::render(double time, double dt, const GMatrix16* view, const GMatrix16*, int flags) {
+    const int sceneFlags = GScene::instance().flags;
+    rebuildWorldMatrix();
+    const GMatrix16 world = worldMatrix;
+    for (size_t i = 0; i < meshDrawInfo.size(); ++i) {
+        if (meshDrawInfo[i].visible) drawMesh(view, i, world, flags);
+    }
+    if ((sceneFlags & SCENE_DRAW_SKELETONS) && skeleton != nullptr) skeleton->render(time, dt, view, &world, flags);
+    return 0;
+}
+
+int GModelInstance::buildBoneMatrices() {
+    if (skeleton == nullptr || skeleton->rootBone == nullptr) {
+        boneMatrices.clear();
+        return 0;
+    }
+    const int count = skeleton->rootBone->countDescendants() + 1;
+    boneMatrices.assign(static_cast<size_t>(count) * 16, 0.0f);
+    skeleton->rootBone->writeTransforms(boneMatrices.data());
+    return count;
+}
+
+void GModelInstance::drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags) {
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    if (camera == nullptr) return;
+    const GMatrix16 mv = (view ? *view : GMatrix16::identity()) * world;
+    const GMatrix16 inverse = GMatrix16::inverse(&mv, mv.determinant());
+    const GMatrix16 wit = GMatrix16::transpose(&inverse);
+    const GMatrix16 wvp = camera->projection * mv;
+    const int boneCount = buildBoneMatrices();
+    if (flags & PASS_SHADOW) {
+        shadowDraw(meshIndex, wvp, boneCount);
+    } else {
+        colourDraw(meshIndex, wvp, wit, world, camera->inverseView, boneCount);
+    }
+}
+
+namespace {
+
+void bindAttribute(GLuint index, GLuint buffer, GLint size) {
+    glEnableVertexAttribArray(index);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void bindTexture(GLenum unit, int texture) {
+    if (glIsTexture(static_cast<GLuint>(texture))) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    }
+}
+
+}  // namespace
+
+void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16& wit, const GMatrix16& world,
+                                const GMatrix16& inverseView, int boneCount) {
+    GScene& scene = GScene::instance();
+    GShaderRegistry* registry = GShaderRegistry::instance();
+    GShader* shader = registry->getShader("cg_skinningshader");
+    if (shader == nullptr) return;
+    const GMeshDrawInfo& info = meshDrawInfo[i];
+    const GMeshBuffers& buffers = meshBuffers[i];
+    const GMatrix16 textureMatrix = scene.shadowMatrix;
+    shader->setMatrix("World", world.data());
+    shader->setMatrix("WorldViewProjection", wvp.data());
+    shader->setMatrix("WorldInverseTranspose", wit.data());
+    shader->setMatrix("ViewInverse", inverseView.data());
+    shader->setMatrix("TextureMatrix", textureMatrix.data());
+    shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
+    if (!scene.lights.empty()) {
+        const GVec4f light = scene.lights.front()->getPosition();
+        shader->setFloat3("LightPosition", light.x, light.y, light.z);
+    }
+    const std::vector<GMaterial>& materials = meshMaterials[i];
+    if (static_cast<size_t>(info.materialIndex) < materials.size()) {
+        const GMaterial& material = materials[static_cast<size_t>(info.materialIndex)];
+        shader->setFloat3v("Ambient", material.ambient);
+        shader->setFloat3v("Diffuse", material.diffuse);
+        shader->setFloat3v("Specular", material.specular);
+        shader->setFloat("SpecularPower", material.shininess);
+    }
+    shader->setFloat("Bump", bumpStrength);
+    registry->beginShader("cg_skinningshader");
+    while (shader->nextPass()) {
+        shader->setPassState();
+        glEnable(GL_TEXTURE_2D);
+        if (glIsTexture(scene.shadowDepthTexture)) bindTexture(GL_TEXTURE2, static_cast<int>(scene.shadowDepthTexture));
+        shader->setFloat("UseShadowMap", 1.0f);
+        shader->setTexture("ShadowMap", scene.shadowDepthTexture);
+        shader->enableTexture("ShadowMap");
+        if (info.colorMap == -1) {
+            shader->setFloat("UseTexture", 0.0f);
+            shader->disableTexture("ColorMap");
+        } else {
+            bindTexture(GL_TEXTURE0, info.colorMap);
+            shader->setFloat("UseTexture", 1.0f);
+            shader->setTexture("ColorMap", static_cast<unsigned>(info.colorMap));
+            shader->enableTexture("ColorMap");
+        }
+        if (info.bumpMap == -1) {
+            shader->setFloat("UseNormal", 0.0f);
+            shader->disableTexture("NormalMap");
+        } else {
+            bindTexture(GL_TEXTURE1, info.bumpMap);
+            shader->setFloat("UseNormal", 1.0f);
+            shader->setTexture("NormalMap", static_cast<unsigned>(info.bumpMap));
+            shader->enableTexture("NormalMap");
+        }
+        bindAttribute(0, buffers.names[BUFFER_POSITIONS], 3);
+        bindAttribute(2, buffers.names[BUFFER_NORMALS], 3);
+        if (info.hasTexCoords) bindAttribute(8, buffers.names[BUFFER_TEXCOORDS], 2);
+        for (GLuint k = 0; k < 4; ++k) bindAttribute(9 + k, buffers.names[BUFFER_BONE0 + k], 2);
+        if (info.hasBitangents) bindAttribute(15, buffers.names[BUFFER_BITANGENTS], 3);
+        if (info.hasTangents) bindAttribute(14, buffers.names[BUFFER_TANGENTS], 3);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
+        glDrawElements(GL_TRIANGLES, 3 * info.faceCount, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        for (GLuint attribute : {0u, 2u, 9u, 10u, 11u, 12u}) glDisableVertexAttribArray(attribute);
+        if (info.hasTexCoords) glDisableVertexAttribArray(8);
+        if (info.hasBitangents) glDisableVertexAttribArray(15);
+        if (info.hasTangents) glDisableVertexAttribArray(14);
+        shader->resetPassState();
+    }
+    registry->endShader("cg_skinningshader");
+}
+
+void GModelInstance::shadowDraw(size_t i, const GMatrix16& wvp, int boneCount) {
+    GShaderRegistry* registry = GShaderRegistry::instance();
+    GShader* shader = registry->getShader("cg_shadowshader");
+    if (shader == nullptr) return;
+    const GMeshBuffers& buffers = meshBuffers[i];
+    shader->setMatrix("WorldViewProjection", wvp.data());
+    shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
+    registry->beginShader("cg_shadowshader");
+    while (shader->nextPass()) {
+        shader->setPassState();
+        bindAttribute(0, buffers.names[BUFFER_POSITIONS], 3);
+        for (GLuint k = 0; k < 4; ++k) bindAttribute(9 + k, buffers.names[BUFFER_BONE0 + k], 2);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
+        glDrawElements(GL_TRIANGLES, meshDrawInfo[i].indexCount, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        for (GLuint attribute : {0u, 9u, 10u, 11u, 12u}) glDisableVertexAttribArray(attribute);
+        shader->resetPassState();
+    }
+    registry->endShader("cg_shadowshader");
+}
+
+int GModelInstance::animate(double now) {
+    GAnimationState* state = animationState;
+    if (state == nullptr || state->currentAnimation == nullptr) return 4;
+    const std::vector<GAnimationStep>& steps = state->currentAnimation->steps;
+    // An animation without steps has nothing to play: it has ended at once.
+    if (steps.empty()) {
+        state->ended = 1;
+        return 1;
+    }
+    state->elapsedTime = now - state->startTime;
+    if (static_cast<double>(steps[static_cast<size_t>(state->keyIndex)].duration) < state->elapsedTime) {
+        state->keyIndex += 1;
+        if (state->keyIndex >= static_cast<int>(steps.size())) {
+            state->ended = 1;
+            return 1;
+        }
+        state->ended = 0;
+        state->elapsedTime = 0.0;
+        state->startTime = now;
+    }
+    const GAnimationStep& step = steps[static_cast<size_t>(state->keyIndex)];
+    const std::vector<GKeyframe>& keyframes = *state->keyframes;
+    applyPose(keyframes[static_cast<size_t>(step.fromKeyframe)], keyframes[static_cast<size_t>(step.toKeyframe)],
+              static_cast<float>(state->elapsedTime));
+    return 0;
+}
+
+void GModelInstance::applyPose(const GKeyframe& from, const GKeyframe& to, float t) {
+    if (skeleton == nullptr || skeleton->rootBone == nullptr) return;
+    GBone* root = skeleton->rootBone;
+    root->resetPose();
+    const float d = to.duration, e = t;
+    // Bone numbers of both keyframes, with start and end angles (0 where a keyframe has none).
+    std::vector<int> bones = from.bones;
+    std::vector<GVec4f> start = from.boneAngles;
+    std::vector<GVec4f> end(bones.size(), GVec4f());
+    for (size_t k = 0; k < to.bones.size(); ++k) {
+        size_t p = 0;
+        while (p < bones.size() && bones[p] != to.bones[k]) ++p;
+        if (p < bones.size()) {
+            end[p] = to.boneAngles[k];
+        } else {
+            bones.push_back(to.bones[k]);
+            start.push_back(GVec4f());
+            end.push_back(to.boneAngles[k]);
+        }
+    }
+    constexpr float degreesToRadians = 0.0174532924f;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        if (bones[i] == -1) continue;  // a slot without a key
+        GBone* bone = root->findBone(bones[i]);
+        if (bone == nullptr) continue;
+        GVec4f a = start[i];
+        if (d != 0.0f) {
+            a.x = start[i].x * (d - e) / d + end[i].x * e / d;
+            a.y = start[i].y * (d - e) / d + end[i].y * e / d;
+            a.z = start[i].z * (d - e) / d + end[i].z * e / d;
+        }
+        bone->angles.x = a.x * degreesToRadians;
+        bone->angles.y = a.y * degreesToRadians;
+        bone->angles.z = a.z * degreesToRadians;
+    }
+    // A target of zero duration takes the start's root position.
+    GVec4f r = from.rootPosition;
+    if (d != 0.0f) {
+        r.x = from.rootPosition.x * (d - e) / d + to.rootPosition.x * e / d;
+        r.y = from.rootPosition.y * (d - e) / d + to.rootPosition.y * e / d;
+        r.z = from.rootPosition.z * (d - e) / d + to.rootPosition.z * e / d;
+    }
+    r.x *= skeleton->scale;
+    r.y *= skeleton->scale;
+    r.z *= skeleton->scale;
+    root->rootOffset = r;
+    root->updateTransforms(nullptr);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "models/GModelLayout.h"
+
+struct GMeshBuffers {
+    std::uint32_t names[10] = {};
+};
+
+struct GMeshDrawInfo {
+    int indexCount = 0;
+    int faceCount = 0;
+    int materialIndex = 0;
+    int colorMap = -1;
+    int bumpMap = -1;
+    bool hasTexCoords = false;
+    bool hasTangents = false;
+    bool hasBitangents = false;
+    bool visible = true;
+};
+
+// One placed copy of a model: its own placement, skeleton and animation state;
+// the GPU buffers and animation lists stay with the shared layout.
+class GModelInstance final : public GModelBase {
+public:
+    explicit GModelInstance(GModelLayout* layout);
+    ~GModelInstance() override = default;
+
+    int render(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;
+    int renderSprites(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;
+
+    // Rebuilds boneMatrices from the posed skeleton; returns the bone count.
+    int buildBoneMatrices();
+    void drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags);
+    // Advances the animation state one step at most and poses the skeleton:
+    // 4 without an animation, 1 once it has run past its last step, else 0.
+    int animate(double now);
+    void applyPose(const GKeyframe& from, const GKeyframe& to, float t);
+
+    GModelLayout* layout;
+    std::vector<GMeshBuffers> meshBuffers;
+    std::vector<std::vector<GMaterial>> meshMaterials;
+    std::vector<GMeshDrawInfo> meshDrawInfo;
+    std::vector<float> boneMatrices;
+
+private:
+    void colourDraw(size_t meshIndex, const GMatrix16& wvp, const GMatrix16& wit, const GMatrix16& world,
+                    const GMatrix16& inverseView, int boneCount);
+    void shadowDraw(size_t meshIndex, const GMatrix16& wvp, int boneCount);
+};

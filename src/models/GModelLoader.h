@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+class GMesh;
+class GModelLayout;
+
+// Turns model files into layouts: Assimp-importable files through loadModel,
+// Wavefront OBJ through loadObjMesh.
+class GModelLoader {
+public:
+    // aiProcessPreset_TargetRealtime_Quality.
+    static constexpr unsigned IMPORT_FLAGS = 0x79ACB;
+
+    static GModelLoader* instance();
+
+    // A new layout, or null (with a message) when the file cannot be imported.
+    GModelLayout* loadModel(const std::string& path, float scale, int rootNodeIndex);
+    GMesh* loadObjMesh(const std::string& path);
+
+    // Meshes imported so far; the sixth of every hundred is hidden.
+    int importedMeshCount = 0;
+
+private:
+    GModelLoader() = default;
+};

@@ -1,0 +1,230 @@
+#include "models/ObjReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "models/GMesh.h"
+#include "models/TextFields.h"
+#include "objects/GTextureCache.h"
+#include "platform/ImageReader.h"
+
+using namespace textfields;
+
+namespace {
+
+constexpr std::size_t CORNER_FIELD_SIZE = 24;
+
+class File {
+public:
+    explicit File(const std::string& path) : handle(std::fopen(path.c_str(), "r")) {}
+    ~File() {
+        if (handle != nullptr) std::fclose(handle);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    explicit operator bool() const { return handle != nullptr; }
+    // A line of at most 254 characters; a longer one comes in pieces.
+    bool readLine(char (&line)[LINE_SIZE]) { return std::fgets(line, LINE_SIZE, handle) != nullptr; }
+
+private:
+    std::FILE* handle;
+};
+
+void readColor(const char* line, float (&color)[3]) {
+    std::size_t pos = 2;
+    for (float& c : color) c = readFloatField(line, pos);
+}
+
+void storeMaterial(GMesh* mesh, const GMaterial& material) {
+    const int index = findMaterial(material.name, mesh);
+    if (index == MATERIAL_NOT_FOUND) {
+        mesh->materials.push_back(material);
+    } else {
+        mesh->materials[static_cast<size_t>(index)] = material;
+    }
+}
+
+void loadMaterialTextures(GMesh* mesh, int index) {
+    const GMaterial& material = mesh->materials[static_cast<size_t>(index)];
+    GTextureCache* cache = GTextureCache::instance();
+    const int flags = READ_ORIGIN_UL | READ_BUILD_MIPMAPS;
+    // The first material that supplies a texture of a kind wins.
+    if (mesh->colorMap == -1 && material.diffuseTextureName[0] != '\0') {
+        mesh->colorMap = cache->loadTexture(material.diffuseTextureName, flags);
+    }
+    if (mesh->bumpMap == -1 && material.bumpTextureName[0] != '\0') {
+        mesh->bumpMap = cache->loadTexture(material.bumpTextureName, flags);
+    }
+    if (mesh->reflectionMap == -1 && material.reflectionTextureName[0] != '\0') {
+        mesh->reflectionMap = cache->loadTexture(material.reflectionTextureName, flags);
+    }
+}
+
+}  // namespace
+
+int findMaterial(const std::string& name, const GMesh* mesh) {
+    for (size_t i = 0; i < mesh->materials.size(); ++i) {
+        if (name == mesh->materials[i].name) return static_cast<int>(i);
+    }
+    return MATERIAL_NOT_FOUND;
+}
+
+int readFaceLine(const char* line, GMesh* mesh, int materialIndex) {
+    char copy[LINE_SIZE] = {};
+    std::strncpy(copy, line, LINE_SIZE - 1);
+    if (copy[0] != '\0') copy[0] = ' ';
+    skipBlanks(copy);
+    std::size_t length = std::strlen(copy);
+    while (length > 0 && (copy[length - 1] == ' ' || copy[length - 1] == '\t' || copy[length - 1] == '\n' ||
+                          copy[length - 1] == '\r')) {
+        copy[--length] = '\0';
+    }
+    GFace face;
+    face.materialIndex = materialIndex;
+    std::size_t pos = 0;
+    while (pos < length) {
+        char token[FIELD_SIZE];
+        readNameField(copy, pos, token, sizeof token);
+        char fields[3][CORNER_FIELD_SIZE] = {};
+        const char* first = std::strchr(token, '/');
+        const char* second = first != nullptr ? std::strchr(first + 1, '/') : nullptr;
+        const bool moreThanTwo = second != nullptr && std::strchr(second + 1, '/') != nullptr;
+        auto copyPart = [](char (&out)[CORNER_FIELD_SIZE], const char* begin, const char* end) {
+            const size_t n = std::min(static_cast<size_t>(end - begin), CORNER_FIELD_SIZE - 1);
+            std::memcpy(out, begin, n);
+            out[n] = '\0';
+        };
+        if (moreThanTwo) {
+            // all three fields stay empty
+        } else if (first == nullptr) {
+            copyPart(fields[0], token, token + std::strlen(token));
+        } else if (second == nullptr) {
+            copyPart(fields[0], token, first);
+            copyPart(fields[1], first + 1, token + std::strlen(token));
+        } else {
+            copyPart(fields[0], token, first);
+            copyPart(fields[1], first + 1, second);
+            copyPart(fields[2], second + 1, token + std::strlen(token));
+        }
+        GFaceCorner corner;
+        corner.vertexIndex = std::atoi(fields[0]);
+        corner.texCoordIndex = fields[1][0] != '\0' ? std::atoi(fields[1]) : -1;
+        corner.normalIndex = fields[2][0] != '\0' ? std::atoi(fields[2]) : -1;
+        face.corners.push_back(corner);
+    }
+    const int corners = static_cast<int>(face.corners.size());
+    mesh->faces.push_back(std::move(face));
+    return corners;
+}
+
+int readMaterialLibrary(const std::string& fileName, GMesh* mesh) {
+    GMaterial m = GMaterial::defaults();
+    File file(fileName);
+    if (!file) {
+        if (findMaterial(fileName, mesh) == MATERIAL_NOT_FOUND) mesh->materials.push_back(m);
+        return 16;
+    }
+    char line[LINE_SIZE];
+    while (file.readLine(line)) {
+        skipBlanks(line);
+        std::size_t pos = 0;
+        switch (line[0]) {
+            case 'K':
+                if (line[1] == 'a') readColor(line, m.ambient);
+                if (line[1] == 'd') readColor(line, m.diffuse);
+                if (line[1] == 's') readColor(line, m.specular);
+                break;
+            case 'N':
+                if (line[1] == 's') {
+                    pos = 2;
+                    m.shininess = readFloatField(line, pos);
+                }
+                break;
+            case 'b':
+                pos = 4;
+                readPathField(line, pos, m.bumpTextureName, FIELD_SIZE);
+                break;
+            case 'm':
+                if (std::strlen(line) > 5 && line[4] == 'K' && line[5] == 'd') {
+                    pos = 6;
+                    readPathField(line, pos, m.diffuseTextureName, FIELD_SIZE);
+                } else if (std::strlen(line) > 4 && line[4] == 'r') {
+                    pos = 8;
+                    readPathField(line, pos, m.reflectionTextureName, FIELD_SIZE);
+                }
+                break;
+            case 'n': {
+                storeMaterial(mesh, m);
+                m = GMaterial();  // later materials start from zero, not from the defaults
+                pos = 7;
+                readNameField(line, pos, m.name, FIELD_SIZE);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (findMaterial(m.name, mesh) == MATERIAL_NOT_FOUND) mesh->materials.push_back(m);
+    return 0;
+}
+
+GMesh* loadObjMesh(const std::string& path) {
+    std::string name = path;
+    if (!endsWith(name, ".obj")) name += ".obj";
+    File file(name);
+    if (!file) return nullptr;
+    auto* mesh = new GMesh();
+    int current = 0;
+    char line[LINE_SIZE];
+    while (file.readLine(line)) {
+        skipBlanks(line);
+        std::size_t pos = 0;
+        char field[FIELD_SIZE];
+        switch (line[0]) {
+            case 'f':
+                readFaceLine(line, mesh, current);
+                break;
+            case 'm':
+                pos = 7;
+                readNameField(line, pos, field, sizeof field);
+                readMaterialLibrary(field, mesh);
+                break;
+            case 'u': {
+                pos = 6;
+                readNameField(line, pos, field, sizeof field);
+                const int i = findMaterial(field, mesh);
+                if (i == MATERIAL_NOT_FOUND) {
+                    readMaterialLibrary(field, mesh);
+                    const int j = findMaterial(field, mesh);
+                    current = j == MATERIAL_NOT_FOUND ? -1 : j;
+                } else {
+                    current = i;
+                    mesh->materialIndex = i;
+                    loadMaterialTextures(mesh, i);
+                }
+                break;
+            }
+            case 'v':
+                if (line[1] == ' ') {
+                    pos = 2;
+                    const float x = readFloatField(line, pos), y = readFloatField(line, pos), z = readFloatField(line, pos);
+                    mesh->positions.emplace_back(x, y, z, 1.0f);
+                } else if (line[1] == 'n') {
+                    pos = 3;
+                    const float x = readFloatField(line, pos), y = readFloatField(line, pos), z = readFloatField(line, pos);
+                    mesh->normals.emplace_back(x, y, z, 0.0f);
+                } else if (line[1] == 't') {
+                    pos = 3;
+                    const float u = readFloatField(line, pos), v = readFloatField(line, pos);
+                    mesh->texCoords.push_back({u, v});
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    readMaterialLibrary("Default", mesh);
+    return mesh;
+}
