@@ -1,5 +1,7 @@
 #include "platform/ImageReader.h"
 
+#include "platform/PathUtil.h"
+
 #include <stb_image.h>
 #include <stb_image_resize.h>
 
@@ -20,11 +22,13 @@ bool readImage(const std::string& path, int flags, ImageData& image) {
     int width = 0, height = 0, channels = 0;
     // stb hands out the first row at the top of the picture, whatever the file's origin.
     stbi_set_flip_vertically_on_load(0);
-    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 0);
+    // Model files may name their textures with backslashes: open them on every platform.
+    const std::string nativePath = toNativePath(path);
+    stbi_uc* data = stbi_load(nativePath.c_str(), &width, &height, &channels, 0);
     if (data == nullptr) return false;
     if (channels == 2) {  // grey with alpha: keep it as RGBA
         stbi_image_free(data);
-        data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        data = stbi_load(nativePath.c_str(), &width, &height, &channels, 4);
         if (data == nullptr) return false;
         channels = 4;
     }

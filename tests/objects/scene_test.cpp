@@ -1,0 +1,174 @@
+// The scene manager's lists and per-frame updates, and the camera path with its file.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "models/GModelInstance.h"
+#include "objects/GCamera.h"
+#include "objects/GLightSource.h"
+#include "render/GScene.h"
+#include "render/GViewpoint.h"
+
+namespace {
+
+// The scene is a singleton: each test starts from an empty one with a main camera.
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene.cameras.clear();
+        scene.lights.clear();
+        scene.instances.clear();
+        scene.removalList.clear();
+        scene.viewpoints.clear();
+        scene.currentCamera = 0;
+        scene.currentViewpoint = 0;
+        scene.pathPosition = 0;
+        main.setPerspective(60, 1.25f, 1, 5000);
+        main.setPosition({0, 0, 0, 1});
+        main.setRotation({0, 0, 0, 1});
+        scene.cameras.push_back(&main);
+        scene.setCurrentCamera(&main);
+    }
+    void TearDown() override { GScene::instance().cameras.clear(); }
+
+    GScene& scene = GScene::instance();
+    GCamera main;
+};
+
+GViewpoint viewpoint(float x, float rotationY, float speed) {
+    return {GVec4f(x, 0, 0, 0), GVec4f(0, rotationY, 0, 0), speed};
+}
+
+}  // namespace
+
+TEST_F(SceneTest, CurrentCameraListGrowsOnlyForNewCameras) {
+    GCamera other;
+    EXPECT_EQ(scene.getCurrentCamera(), &main);
+    scene.setCurrentCamera(&other);
+    EXPECT_EQ(scene.cameras.size(), 2u);
+    EXPECT_EQ(scene.currentCamera, 1u);
+    scene.setCurrentCamera(&main);
+    EXPECT_EQ(scene.cameras.size(), 2u);
+    EXPECT_EQ(scene.currentCamera, 0u);
+    scene.currentCamera = 7;
+    EXPECT_EQ(scene.getCurrentCamera(), nullptr);
+}
+
+TEST_F(SceneTest, RemovingADoubledInstanceTakesTheLaterEntry) {
+    GModelLayout layout;
+    layout.buildRootSkeleton();
+    auto* a = new GModelInstance(&layout);
+    auto* b = new GModelInstance(&layout);
+    scene.instances = {a, b, a};
+    scene.removalList = {a};
+    EXPECT_EQ(scene.processRemovals(), 0);  // destroys a
+    ASSERT_EQ(scene.instances.size(), 2u);
+    EXPECT_EQ(scene.instances[0], a);  // the earlier entry stays, as the scene keeps its lists
+    EXPECT_EQ(scene.instances[1], b);
+    EXPECT_TRUE(scene.removalList.empty());
+    EXPECT_EQ(scene.removeModelInstance(nullptr), 0);
+    scene.instances = {b};
+    scene.removeModelInstance(b);
+    EXPECT_TRUE(scene.instances.empty());
+}
+
+TEST_F(SceneTest, LightCirclesAtNineHundred) {
+    EXPECT_EQ(scene.animateLight(0), 1);  // no light yet
+    scene.createLights({GVec4f(100, 2000, -1600, 1)}, {GVec4f(1, 1, 1, 1)});
+    ASSERT_EQ(scene.lights.size(), 1u);
+    EXPECT_EQ(scene.lights[0]->color.r, 1.0f);
+    EXPECT_EQ(scene.lights[0]->color.a, 1.0f);
+    ASSERT_NE(scene.lights[0]->camera, nullptr);
+    scene.lightOrbitScale = 2250;
+    struct Case {
+        double time;
+        float x, z;
+    };
+    for (const Case& c : {Case{0, 900, 0}, Case{10 * std::numbers::pi, 0, 900}}) {
+        EXPECT_EQ(scene.animateLight(c.time), 0);
+        const GVec4f p = scene.lights[0]->getPosition();
+        EXPECT_NEAR(p.x, c.x, 1e-3f);
+        EXPECT_NEAR(p.y, 2000.0f, 1e-6f);
+        EXPECT_NEAR(p.z, c.z, 1e-3f);
+        EXPECT_EQ(p.w, 1.0f);
+    }
+    delete scene.lights[0];
+}
+
+TEST_F(SceneTest, PathSegmentsAndTheirEnd) {
+    struct Case {
+        const char* what;
+        std::vector<GViewpoint> points;
+        std::vector<double> frames;
+        int lastResult;
+        float cameraX;
+        unsigned viewpoint;
+    };
+    const Case cases[] = {
+        {"60 fps for one second: ends just short", {viewpoint(0, 0, 1), viewpoint(10, 0, 1)},
+         std::vector<double>(60, 1.0 / 60.0), 1, 10.0f * 59.0f / 60.0f, 1},
+        {"speed 2 is left in half a second", {viewpoint(0, 0, 2), viewpoint(10, 0, 1), viewpoint(20, 0, 1)},
+         {0.25, 0.25}, 0, 10.0f, 1},
+        {"speed 0 stops for good", {viewpoint(0, 0, 0), viewpoint(10, 0, 1)}, std::vector<double>(100, 0.5), 0, 0.0f, 0},
+        {"a 3 s frame finishes one segment only", {viewpoint(0, 0, 1), viewpoint(10, 0, 1), viewpoint(20, 0, 1), viewpoint(30, 0, 1)},
+         {0.5, 3.0}, 0, 10.0f, 1},
+        {"one viewpoint ends at once", {viewpoint(5, 0, 1)}, {0.1}, 1, 0.0f, 0},
+        {"no viewpoint ends at once", {}, {0.1}, 1, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        scene.setViewpoints(c.points);
+        int result = 0;
+        for (double dt : c.frames) result = scene.followPath(dt);
+        EXPECT_EQ(result, c.lastResult);
+        EXPECT_NEAR(main.getPosition().x, c.cameraX, 1e-3f);
+        EXPECT_EQ(scene.currentViewpoint, c.viewpoint);
+    }
+}
+
+TEST_F(SceneTest, PathMovesTheMainCameraEvenWhenAnotherIsCurrent) {
+    GCamera other;
+    scene.setCurrentCamera(&other);
+    scene.setViewpoints({viewpoint(0, 3.0f, 1), viewpoint(10, -3.0f, 1)});
+    EXPECT_EQ(scene.followPath(0.5), 0);
+    EXPECT_NEAR(main.getPosition().x, 5.0f, 1e-5f);
+    EXPECT_EQ(main.getPosition().w, 1.0f);
+    // Angles are blended as plain numbers: from 3 to -3 through 0.
+    EXPECT_NEAR(main.getRotation().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(other.getPosition().x, 0.0f, 1e-5f);
+}
+
+TEST(ViewpointFile, WrittenLinesReadBackAndBadLinesAreSkipped) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "moatlight-camera-test.dat";
+    const GVec4f p(1.5f, -2.25f, 400.0f, 1), r(0.125f, -3.0f, 0.0f, 1);
+    EXPECT_EQ(formatViewpointLine(p, r), "1.500000 -2.250000 400.000000 0.125000 -3.000000 0.000000 1.000000\n");
+    {
+        std::ofstream out(file);
+        out << formatViewpointLine(p, r) << "this line is damaged\n1 2 3\n\n"
+            << "7 8 9 0.1 0.2 0.3 2.5\n";
+    }
+    const std::vector<GViewpoint> list = loadViewpoints(file.string());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].position.x, 1.5f);
+    EXPECT_EQ(list[0].position.y, -2.25f);
+    EXPECT_EQ(list[0].position.w, 0.0f);
+    EXPECT_EQ(list[0].rotation.y, -3.0f);
+    EXPECT_EQ(list[0].speed, 1.0f);
+    EXPECT_EQ(list[1].speed, 2.5f);
+    EXPECT_TRUE(loadViewpoints((file.string() + ".missing")).empty());
+    std::filesystem::remove(file);
+}
+
+TEST(ViewpointFile, WritingIgnoresTheUsersDecimalComma) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    const std::string line = formatViewpointLine(GVec4f(0.5f, 0, 0, 1), GVec4f(0, 0, 0, 1));
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(line, "0.500000 0.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n");
+}

@@ -1,0 +1,115 @@
+// The texture cache with real files: one texture per path string, -1 for what
+// cannot be read, power-of-two rescaling, origin handling and anisotropy.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include "Image.h"
+#include "TgaWriter.h"
+#include "objects/GTextureCache.h"
+#include "platform/ImageReader.h"
+#include "support/GlTestContext.h"
+
+namespace {
+
+Image picture(int w, int h) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.at(x, y) = Color{static_cast<float>(x) / static_cast<float>(w), static_cast<float>(y) / static_cast<float>(h), 0.5f, 1};
+    return image;
+}
+
+std::vector<std::uint8_t> textureRows(int texture, int w, int h) {
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(w * h * 4));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+class TextureCache : public ::testing::Test {
+protected:
+    void SetUp() override { ensureGlContext(); }
+    GTextureCache& cache = *GTextureCache::instance();
+    TempDir dir;
+};
+
+TEST_F(TextureCache, OneTexturePerPathString) {
+    const std::string path = dir.path("face.tga");
+    writeTga(path, picture(8, 8));
+    const int first = cache.loadTexture(path, READ_BUILD_MIPMAPS);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(cache.loadTexture(path, READ_ORIGIN_UL), first);
+    // Another spelling of the same file is another key and another texture.
+    std::string backslashed = path;
+    backslashed[backslashed.rfind('/')] = '\\';
+    const int second = cache.loadTexture(backslashed, READ_BUILD_MIPMAPS);
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(cache.textures.count(backslashed), 1u);
+}
+
+TEST_F(TextureCache, MissingFileGivesMinusOneAndIsTriedAgain) {
+    const std::string path = dir.path("later.tga");
+    EXPECT_EQ(cache.loadTexture(path, 6), -1);
+    EXPECT_EQ(cache.loadTexture(path, 6), -1);
+    EXPECT_EQ(cache.textures.count(path), 0u);
+    writeTga(path, picture(4, 4));
+    EXPECT_GT(cache.loadTexture(path, 6), 0);  // each request reads again
+    EXPECT_EQ(cache.loadTexture("", 6), -1);
+}
+
+TEST_F(TextureCache, RescalesToPowersOfTwoWithMipmapsAndAnisotropy) {
+    const std::string path = dir.path("odd.tga");
+    writeTga(path, picture(3, 5));
+    const int texture = cache.loadTexture(path, 6);
+    ASSERT_GT(texture, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    GLint w = 0, h = 0, levels = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 8);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &levels);
+    EXPECT_EQ(levels, 1);  // the mipmap chain reaches 1 x 1
+    GLfloat maximum = 0, set = 0;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &set);
+    EXPECT_EQ(set, maximum);
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+TEST_F(TextureCache, RowOrderFollowsTheFlagNotTheFile) {
+    const Image image = picture(8, 4);
+    writeTga(dir.path("bottom.tga"), image, {24, TgaOrigin::BottomLeft, false});
+    writeTga(dir.path("top.tga"), image, {32, TgaOrigin::TopLeft, true});
+    const int bottom = cache.loadTexture(dir.path("bottom.tga"), 6);
+    const int top = cache.loadTexture(dir.path("top.tga"), 6);
+    const auto a = textureRows(bottom, 8, 4), b = textureRows(top, 8, 4);
+    EXPECT_EQ(a, b);
+    // With the top-left flag the picture's first row is the texture's first row.
+    const std::vector<std::uint8_t> want = image.rgba8();
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(a[static_cast<size_t>(4 * x)], want[static_cast<size_t>(4 * x)]);
+    // Without it the first row is the picture's bottom row.
+    const int flipped = cache.loadTexture(dir.path("./bottom.tga"), READ_BUILD_MIPMAPS);
+    const auto c = textureRows(flipped, 8, 4);
+    EXPECT_EQ(c[1], want[static_cast<size_t>(4 * 8 * 3 + 1)]);
+}
+
+TEST_F(TextureCache, ReaderFormats) {
+    ImageData image;
+    Image grey(4, 2);
+    writeTga(dir.path("rgb.tga"), grey, {24, TgaOrigin::BottomLeft, true});
+    ASSERT_TRUE(readImage(dir.path("rgb.tga"), READ_NO_RESCALE, image));
+    EXPECT_EQ(image.format, static_cast<GLenum>(GL_RGB));
+    EXPECT_EQ(image.bytesPerPixel, 3);
+    writeTga(dir.path("rgba.tga"), grey, {32, TgaOrigin::TopLeft, true});
+    ASSERT_TRUE(readImage(dir.path("rgba.tga"), 0, image));
+    EXPECT_EQ(image.format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_FALSE(readImage(dir.path("none.tga"), 0, image));
+}
