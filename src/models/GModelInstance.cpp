@@ -200,8 +200,9 @@ int GModelInstance::animate(double now) {
     GAnimationState* state = animationState;
     if (state == nullptr || state->currentAnimation == nullptr) return 4;
     const std::vector<GAnimationStep>& steps = state->currentAnimation->steps;
-    // An animation without steps has nothing to play: it has ended at once.
-    if (steps.empty()) {
+    // An animation without steps, or one that has run out and was not restarted,
+    // has nothing left to play: it stays ended.
+    if (steps.empty() || state->keyIndex < 0 || state->keyIndex >= static_cast<int>(steps.size())) {
         state->ended = 1;
         return 1;
     }

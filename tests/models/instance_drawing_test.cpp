@@ -1,0 +1,117 @@
+// Instances drawn with the real effects: skinned vertices land where the bone
+// matrices put them, and a hidden mesh is never drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <numbers>
+
+#include "Image.h"
+#include "TgaWriter.h"
+#include "app/AppFlags.h"
+#include "models/GModelInstance.h"
+#include "models/GModelLoader.h"
+#include "objects/GCamera.h"
+#include "render/GScene.h"
+#include "shaders/GShaderRegistry.h"
+#include "support/GlTestContext.h"
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(MOATLIGHT_SOURCE_DIR) + "/tests/data/" + name; }
+
+// Lit pixels in a square around (x, y).
+int litAround(const OffscreenTarget& target, int cx, int cy, int radius) {
+    int lit = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            const auto p = target.pixel(x, y);
+            if (p[0] + p[1] + p[2] > 60) ++lit;
+        }
+    return lit;
+}
+
+class InstanceDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureGlContext();
+        testing::internal::CaptureStdout();
+        for (const char* key : {"cg_skinningshader", "cg_shadowshader"}) {
+            for (const auto& entry : GShaderRegistry::effectList()) {
+                if (std::string(entry.key) == key) GShaderRegistry::instance()->addShader(entry.key, entry.fileName, 0x41);
+            }
+        }
+        testing::internal::GetCapturedStdout();
+        target = std::make_unique<OffscreenTarget>(100, 100);
+        // Looking down -z from z = 10: the world square x, y in [-5, 5] fills the view.
+        camera.setPerspective(2.0f * 26.565f, 1.0f, 1, 100);
+        camera.setPosition({0, 0, 10, 1});
+        GScene& scene = GScene::instance();
+        scene.cameras = {&camera};
+        scene.currentCamera = 0;
+        scene.flags = 0;
+        scene.shadowDepthTexture = 0;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override { GScene::instance().cameras.clear(); }
+    // Pixel column/row of a world point on the z = 0 plane.
+    static int pixelOf(float world) { return static_cast<int>(50.0f + world * 10.0f); }
+
+    std::unique_ptr<OffscreenTarget> target;
+    GCamera camera;
+};
+
+}  // namespace
+
+TEST_F(InstanceDrawing, SkinnedVerticesFollowTheBones) {
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("skinned_tree.x"), 1.0f, 0);
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout);
+    instance.render(0, 0, &camera.view, nullptr, 0);
+    // The quad spans x 0.5..1.5, y 1.5..2.5 around (1, 2).
+    EXPECT_GT(litAround(*target, pixelOf(1), pixelOf(2), 3), 40);
+    EXPECT_EQ(litAround(*target, pixelOf(1), pixelOf(-2), 3), 0);
+
+    // Turn the root bone half round about z at its joint (1, 0, 0): the quad goes to (1, -2).
+    GBone* root = instance.skeleton->rootBone;
+    root->angles = {0, 0, std::numbers::pi_v<float>, 0};
+    root->updateTransforms(nullptr);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    instance.render(0, 0, &camera.view, nullptr, 0);
+    EXPECT_EQ(litAround(*target, pixelOf(1), pixelOf(2), 3), 0);
+    EXPECT_GT(litAround(*target, pixelOf(1), pixelOf(-2), 3), 40);
+
+    // The root offset moves every bone: back to upright, three units to the left.
+    root->angles = {0, 0, 0, 0};
+    root->rootOffset = {-3, 0, 0, 1};
+    root->updateTransforms(nullptr);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    instance.render(0, 0, &camera.view, nullptr, 0);
+    EXPECT_GT(litAround(*target, pixelOf(-2), pixelOf(2), 3), 40);
+    delete layout;
+}
+
+TEST_F(InstanceDrawing, HiddenMeshIsSkippedInEveryPass) {
+    writeTga("pattern.tga", Image(4, 4));
+    GModelLoader::instance()->importedMeshCount = 0;
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("seven_meshes.dae"), 0.5f, 0);
+    std::filesystem::remove("pattern.tga");
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout);
+    instance.setPosition({-3.5f, 0, 0, 1});
+    // Square i covers x from -3.5 + i to -3 + i after the scale.
+    for (int pass : {0, PASS_SHADOW}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        instance.render(0, 0, &camera.view, nullptr, pass);
+        for (int i = 0; i < 7; ++i) {
+            const int lit = litAround(*target, pixelOf(-3.25f + static_cast<float>(i)), pixelOf(0.25f), 1);
+            if (i == 5) {
+                EXPECT_EQ(lit, 0) << "pass " << pass;
+            } else {
+                EXPECT_GT(lit, 0) << "square " << i << " pass " << pass;
+            }
+        }
+    }
+    delete layout;
+}

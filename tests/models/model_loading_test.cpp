@@ -1,0 +1,175 @@
+// loadModel on small fixtures and on the demo's own models, through Assimp for real.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Image.h"
+#include "TgaWriter.h"
+#include "models/GModelLayout.h"
+#include "models/GModelLoader.h"
+#include "models/ObjReader.h"
+#include "objects/GTextureCache.h"
+#include "support/GlTestContext.h"
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(MOATLIGHT_SOURCE_DIR) + "/tests/data/" + name; }
+
+class ModelLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureGlContext();
+        loader.importedMeshCount = 0;
+        // The seven-mesh fixture names "pattern.tga" relative to the working folder.
+        writeTga("pattern.tga", Image(4, 4));
+    }
+    void TearDown() override { std::filesystem::remove("pattern.tga"); }
+    GModelLoader& loader = *GModelLoader::instance();
+};
+
+}  // namespace
+
+TEST_F(ModelLoading, SixthMeshHiddenInTheFirstFileOnly) {
+    testing::internal::CaptureStdout();
+    GModelLayout* first = loader.loadModel(fixture("seven_meshes.dae"), 1.0f, 0);
+    GModelLayout* second = loader.loadModel(fixture("seven_meshes.dae"), 1.0f, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->meshes.size(), 7u);
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(first->meshes[i]->isVisible(), i != 5) << i;
+    for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(second->meshes[i]->isVisible()) << i;
+    EXPECT_EQ(loader.importedMeshCount, 14);
+    // No bones: a one-bone "Root" skeleton weighting every vertex fully.
+    ASSERT_NE(first->skeleton, nullptr);
+    EXPECT_STREQ(first->skeleton->rootBone->name, "Root");
+    EXPECT_EQ(first->skeleton->rootBone->countDescendants(), 0);
+    EXPECT_EQ(first->meshes[0]->vertexWeights.size(), first->meshes[0]->positions.size());
+    EXPECT_EQ(first->animationState, nullptr);
+    delete first;
+    delete second;
+}
+
+TEST_F(ModelLoading, MaterialsTexturesAndScale) {
+    GModelLayout* full = loader.loadModel(fixture("seven_meshes.dae"), 1.0f, 0);
+    GModelLayout* small = loader.loadModel(fixture("seven_meshes.dae"), 0.2f, 0);
+    ASSERT_NE(full, nullptr);
+    const GAnimatedMesh& textured = *full->meshes[3];
+    ASSERT_EQ(textured.materials.size(), 3u);  // every mesh carries every material
+    EXPECT_EQ(textured.materialIndex, 0);
+    EXPECT_EQ(textured.faces[0].materialIndex, 2);
+    EXPECT_STREQ(textured.materials[2].name, "m2_blue");
+    EXPECT_STREQ(textured.materials[2].diffuseTextureName, "pattern.tga");
+    EXPECT_GT(textured.colorMap, 0);
+    EXPECT_EQ(textured.bumpMap, -1);
+    EXPECT_EQ(textured.reflectionMap, -1);
+    EXPECT_STREQ(textured.materials[2].ambientTextureName, "");
+    EXPECT_EQ(full->meshes[0]->colorMap, -1);
+    EXPECT_EQ(textured.materials[0].shininess, 0.5f);
+    EXPECT_EQ(textured.materials[0].diffuse[0], 1.0f);
+    // Scale 0.2 scales positions only; 1.0 leaves them as imported.
+    for (size_t v = 0; v < full->meshes[1]->positions.size(); ++v) {
+        EXPECT_FLOAT_EQ(small->meshes[1]->positions[v].x, 0.2f * full->meshes[1]->positions[v].x);
+        EXPECT_EQ(small->meshes[1]->normals[v].z, full->meshes[1]->normals[v].z);
+    }
+    EXPECT_EQ(full->meshes[1]->positions[1].x, 3.0f);
+    // Texture coordinates arrive with v flipped.
+    EXPECT_EQ(full->meshes[0]->texCoords[0].v, 1.0f);
+    delete full;
+    delete small;
+}
+
+TEST_F(ModelLoading, SkinnedTreeBonesWeightsAndBindPose) {
+    GModelLayout* layout = loader.loadModel(fixture("skinned_tree.x"), 1.0f, 0);
+    ASSERT_NE(layout, nullptr);
+    GBone* root = layout->skeleton->rootBone;
+    ASSERT_EQ(root->countDescendants(), 3);
+    struct Expect {
+        int index, parent;
+        const char* name;
+        float jx, jy;
+    };
+    for (const Expect& e : {Expect{0, -1, "Root", 1, 0}, Expect{1, 0, "A", 1, 2}, Expect{2, 1, "A1", 1, 2},
+                            Expect{3, 0, "B", 1, 0}}) {
+        GBone* bone = root->findBone(e.index);
+        ASSERT_NE(bone, nullptr) << e.name;
+        EXPECT_STREQ(bone->name, e.name);
+        EXPECT_EQ(bone->parentIndex, e.parent);
+        EXPECT_NEAR(bone->jointPosition.x, e.jx, 1e-6f);
+        EXPECT_NEAR(bone->jointPosition.y, e.jy, 1e-6f);
+        EXPECT_EQ(bone->jointPosition.w, 1.0f);
+    }
+    const GAnimatedMesh& quad = *layout->meshes[0];
+    ASSERT_EQ(quad.vertexWeights.size(), 4u);
+    for (const GVertexWeight& w : quad.vertexWeights) {
+        ASSERT_EQ(w.weights.size(), 2u);
+        EXPECT_FLOAT_EQ(w.weights[0] + w.weights[1], 1.0f);  // 0.3 and 0.3 normalised
+        EXPECT_FLOAT_EQ(w.weights[0], 0.5f);
+    }
+    // Offsets that undo the bind pose leave the vertices in place.
+    float minX = 1e9f, maxX = -1e9f;
+    for (const GVec4f& p : quad.positions) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        EXPECT_NEAR(p.z, 0.0f, 1e-6f);
+    }
+    EXPECT_NEAR(minX, 0.5f, 1e-5f);
+    EXPECT_NEAR(maxX, 1.5f, 1e-5f);
+    // No ambient colour in an .x material: 0 with alpha 0.
+    EXPECT_EQ(quad.materials[0].ambient[0], 0.0f);
+    EXPECT_EQ(quad.materials[0].ambientAlpha, 0.0f);
+    delete layout;
+}
+
+TEST_F(ModelLoading, UnreadableFileIsReported) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loader.loadModel("no/such/model.dae", 1.0f, 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Model no/such/model.dae couldn't be read\n");
+    EXPECT_EQ(loader.importedMeshCount, 0);
+}
+
+TEST_F(ModelLoading, UsemtlTextureRules) {
+    TempDir dir;
+    writeTga(dir.path("first.tga"), Image(2, 2));
+    writeTga(dir.path("second.tga"), Image(2, 2));
+    dir.write("two.mtl", "newmtl one\nmap_Kd " + dir.path("first.tga") + "\nnewmtl two\nmap_Kd " + dir.path("second.tga") + "\n");
+    const std::string obj = dir.write("two.obj", "mtllib " + dir.path("two.mtl") +
+                                                     "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl one\nf 1 2 3\nusemtl two\nf 1 2 3\n");
+    GMesh* mesh = loader.loadObjMesh(obj);
+    ASSERT_NE(mesh, nullptr);
+    const int first = GTextureCache::instance()->loadTexture(dir.path("first.tga"), 6);
+    EXPECT_EQ(mesh->colorMap, first);  // the first material that supplies a texture wins
+    EXPECT_EQ(mesh->faces[0].materialIndex, findMaterial("one", mesh));
+    EXPECT_EQ(mesh->faces[1].materialIndex, findMaterial("two", mesh));
+    EXPECT_EQ(mesh->materialIndex, findMaterial("two", mesh));
+    delete mesh;
+}
+
+TEST_F(ModelLoading, DemoModelsLoadWithTheirStructure) {
+    // The build folder holds the generated Data tree.
+    ASSERT_TRUE(std::filesystem::exists("Data/Models/castle/castle_tex_f.DAE"));
+    GModelLayout* castle = loader.loadModel("Data/Models/castle/castle_tex_f.DAE", 1.0f, 0);
+    ASSERT_NE(castle, nullptr);
+    EXPECT_EQ(castle->meshes.size(), 11u);
+    EXPECT_FALSE(castle->meshes[5]->isVisible());
+    EXPECT_EQ(castle->animationState, nullptr);
+    GModelLayout* dwarf = loader.loadModel("Data/Models/Characters/Dwarf.x", 0.2f, 1);
+    ASSERT_NE(dwarf, nullptr);
+    EXPECT_EQ(dwarf->meshes.size(), 8u);
+    EXPECT_EQ(dwarf->skeleton->rootBone->countDescendants() + 1, 20);  // one bone per node
+    ASSERT_NE(dwarf->animationState, nullptr);
+    ASSERT_FALSE(dwarf->animations.empty());
+    EXPECT_STREQ(dwarf->animations[0].name, "base");
+    EXPECT_EQ(dwarf->animations[0].steps.size(), 11u);
+    for (const GAnimatedMesh* mesh : dwarf->meshes) {
+        EXPECT_GT(mesh->colorMap, 0);
+        for (const GVertexWeight& w : mesh->vertexWeights) EXPECT_LE(w.weights.size(), 4u);
+    }
+    // Scaled by 0.2: the dwarf is about 17 units tall and stands on y = 0.
+    GBoundingBox* box = dwarf->getBoundingBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->localMin.y, 0.0f, 0.5f);
+    EXPECT_NEAR(box->localMax.y - box->localMin.y, 17.5f, 1.5f);
+    delete castle;
+    delete dwarf;
+}
