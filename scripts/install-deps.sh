@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev
   libglm-dev
   xvfb xauth xdotool x11-utils
+  fonts-dejavu-core
 )
 
 missing=()

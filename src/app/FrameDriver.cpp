@@ -6,6 +6,8 @@
 
 #include "app/GApplication.h"
 #include "app/Startup.h"
+#include "objects/GCamera.h"
+#include "render/GScene.h"
 #include "platform/ScreenCapture.h"
 
 namespace {
@@ -29,11 +31,20 @@ int runProgram(const LaunchOptions& options) {
     }
     GApplication& app = GApplication::instance();
 
+    GScene& scene = GScene::instance();
     double lastTime = glfwGetTime();
+    bool pathActive = true;
     long framesDrawn = 0;
     while (!app.quitRequested()) {
         const double t = glfwGetTime();
         const double dt = t - lastTime;
+
+        // The opening flight plays once; then only the keyboard and mouse move the camera.
+        if (pathActive && scene.followPath(dt) == 1) {
+            pathActive = false;
+            scene.currentViewpoint = 0;
+            scene.pathPosition = 0.0;
+        }
         lastTime = t;
 
         app.update(t, dt);
@@ -47,6 +58,12 @@ int runProgram(const LaunchOptions& options) {
         if (lastFrame) {
             break;
         }
+    }
+    if (options.reportCamera && !scene.cameras.empty()) {
+        const GVec4f p = scene.cameras.front()->getPosition();
+        const GVec4f r = scene.cameras.front()->getRotation();
+        std::cout << "camera at " << p.x << " " << p.y << " " << p.z << " turned " << r.x << " " << r.y << " "
+                  << r.z << "\n";
     }
     app.closeWindow();
     return 0;

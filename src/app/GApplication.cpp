@@ -8,6 +8,8 @@
 #include <iostream>
 
 #include "app/Input.h"
+#include "objects/GCamera.h"
+#include "render/GScene.h"
 
 namespace {
 
@@ -31,7 +33,17 @@ int GApplication::openWindow(const std::string& title, bool fullscreen) {
         return 999;
     }
     setFixedGlState();
+    createMainCamera();
     return 0;
+}
+
+void GApplication::createMainCamera() const {
+    auto* camera = new GCamera();
+    camera->setOrtho(static_cast<float>(WINDOW_WIDTH), static_cast<float>(WINDOW_HEIGHT));
+    camera->setPerspective(60.0f, 1.25f, 1.0f, 5000.0f);
+    GScene& scene = GScene::instance();
+    scene.cameras.push_back(camera);
+    scene.setCurrentCamera(camera);
 }
 
 int GApplication::initGraphics(const std::string& title, bool fullscreen) {

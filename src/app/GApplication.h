@@ -41,6 +41,8 @@ public:
 private:
     GApplication() = default;
     void setFixedGlState() const;
+    // The first camera of the scene: screen-space and 60-degree perspective projections.
+    void createMainCamera() const;
 
     GLFWwindow* glfwWindow = nullptr;
 };

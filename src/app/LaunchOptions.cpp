@@ -41,6 +41,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             if (!parsePositive(args[++i], options.frameLimit)) {
                 return invalid("--frames takes a whole number above 0, not '" + args[i] + "'");
             }
+        } else if (arg == "--report-camera") {
+            options.reportCamera = true;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
@@ -57,11 +59,13 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--report-camera] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
            "               save the last of the --frames N frames as PNG\n"
+           "  --report-camera\n"
+           "               print the camera's position and angles when the demo ends\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";

@@ -13,6 +13,7 @@ struct LaunchOptions {
     bool fullscreen = true;
     long frameLimit = 0;         // 0: run until Escape
     std::string screenshotPath;  // PNG of the last frame drawn, when set
+    bool reportCamera = false;   // print the main camera's pose when the demo ends
     std::string error;    // why the arguments were not accepted
 
     static LaunchOptions parse(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/GApplication.h"
+#include "app/SceneSetup.h"
 #include "shaders/GShaderRegistry.h"
 
 namespace {
@@ -15,6 +16,7 @@ int initialize(bool fullscreen) {
     if (app.openWindow(WINDOW_TITLE, fullscreen) != 0) {
         return 999;
     }
+    if (setUpScene() != 0) return 999;
     GShaderRegistry::instance()->loadShaders();
 
     app.cameraSpeed = START_CAMERA_SPEED;

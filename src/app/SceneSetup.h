@@ -1,0 +1,5 @@
+#pragma once
+
+// Fills the scene with the demo's fixed content. Returns 0, or 999 when content
+// the demo cannot run without is missing.
+int setUpScene();

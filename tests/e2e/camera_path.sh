@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The demo follows camera.dat from its working folder, and a missing or damaged
+# camera.dat neither stalls nor crashes it.
+set -u
+. "$(dirname "$0")/lib.sh"
+program=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$data" "$work/Data"
+cd "$work"
+
+run() {
+  "$program" --windowed --frames 40 --report-camera >out.txt 2>&1 &
+  local pid=$!
+  wait_for_exit $pid 60 || exit 1
+  if [ "$exit_status" != 0 ]; then
+    echo "ended with $exit_status" >&2
+    cat out.txt >&2
+    exit 1
+  fi
+  grep "^camera at " out.txt
+}
+
+# Two viewpoints 100 apart along x: the camera leaves the first towards the second.
+printf '0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.100000\n100.000000 0.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n' > camera.dat
+line=$(run)
+x=$(echo "$line" | awk '{print $3}')
+if ! awk -v x="$x" 'BEGIN { exit !(x > 0 && x < 100) }'; then
+  echo "expected the camera between the two viewpoints, got: $line" >&2
+  exit 1
+fi
+
+# A damaged file: bad lines are skipped, one viewpoint is no flight.
+printf 'not numbers at all\n1 2 3\n5.0 6.0 7.0 0 0 0 1\n' > camera.dat
+line=$(run)
+[ "$line" = "camera at 0 0 400 turned 0 0 0" ] || { echo "damaged file: $line" >&2; exit 1; }
+
+# No file at all.
+rm camera.dat
+line=$(run)
+[ "$line" = "camera at 0 0 400 turned 0 0 0" ] || { echo "missing file: $line" >&2; exit 1; }
+echo "followed a two-point flight ($x); damaged and missing camera.dat start at (0, 0, 400)"
