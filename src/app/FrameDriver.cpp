@@ -6,11 +6,44 @@
 
 #include "app/GApplication.h"
 #include "app/Startup.h"
+#include "models/GModelInstance.h"
 #include "objects/GCamera.h"
 #include "render/GScene.h"
+#include "render/SceneFlags.h"
 #include "platform/ScreenCapture.h"
 
 namespace {
+
+constexpr double CHARACTER_START_INTERVAL = 0.3;
+
+struct BlockPlace {
+    int viewpoint;
+    GVec4f base;
+    GVec4f rotation;
+};
+
+// Where the block of characters stands from a viewpoint of the flight on.
+const BlockPlace BLOCK_PLACES[] = {
+    {0, {-70, -148, 215, 1}, {0, 0, 0, 1}},
+    {2, {-60, -148, 105, 1}, {0, 1.5707964f, 0, 1}},
+    {6, {70, -148, -135, 1}, {0, 1.5707964f, 0, 1}},
+    {15, {-60, -148, 105, 1}, {0, 1.5707964f, 0, 1}},
+    {21, {-70, -148, 215, 1}, {0, 0, 0, 1}},
+};
+
+void moveCharacterBlock(const std::vector<GModelInstance*>& instanceList, int viewpoint) {
+    for (const BlockPlace& place : BLOCK_PLACES) {
+        if (place.viewpoint != viewpoint) continue;
+        for (size_t j = 1; j < instanceList.size(); ++j) {
+            const size_t index = j - 1;
+            const float column = static_cast<float>(index % 3), row = static_cast<float>(index / 3);
+            const GVec4f at = place.base + GVec4f(20.0f * column, 0, -20.0f * row, 1);
+            instanceList[j]->setPosition(GVec4f(at.x, at.y, at.z, 1));
+            instanceList[j]->setRotation(place.rotation);
+        }
+        return;
+    }
+}
 
 void saveFrame(const GApplication& app, const std::string& path) {
     const CapturedImage image = captureFramebuffer(app.width, app.height);
@@ -32,12 +65,42 @@ int runProgram(const LaunchOptions& options) {
     GApplication& app = GApplication::instance();
 
     GScene& scene = GScene::instance();
+    if (options.startViewpoint > 0 && static_cast<size_t>(options.startViewpoint) + 1 < scene.viewpoints.size()) {
+        scene.currentViewpoint = static_cast<unsigned int>(options.startViewpoint);
+        scene.followPath(0.0);  // place the camera there before the first frame
+    }
+    const std::vector<GModelInstance*> instanceList = scene.copyInstances();
+    scene.flags = 0;
+    scene.flags |= SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
+
     double lastTime = glfwGetTime();
+    double startTimer = 0.0;
+    unsigned int nextCharacter = 1;
     bool pathActive = true;
+    int previousViewpoint = -1;
     long framesDrawn = 0;
     while (!app.quitRequested()) {
         const double t = glfwGetTime();
         const double dt = t - lastTime;
+        startTimer += dt;
+
+        // Start the idle characters one after another.
+        if (startTimer > CHARACTER_START_INTERVAL) {
+            if (nextCharacter < instanceList.size()) {
+                GModelInstance* character = instanceList[nextCharacter];
+                if (character->animationState != nullptr && character->animationState->currentAnimation == nullptr &&
+                    !character->animationState->animations->empty()) {
+                    GScene::restartAnimation(character, &character->animationState->animations->front());
+                }
+            }
+            startTimer = 0.0;
+            nextCharacter += 1;
+        }
+
+        // The block of characters jumps to its next place at certain viewpoints.
+        const int viewpoint = static_cast<int>(scene.currentViewpoint);
+        if (viewpoint != previousViewpoint) moveCharacterBlock(instanceList, viewpoint);
+        previousViewpoint = viewpoint;
 
         // The opening flight plays once; then only the keyboard and mouse move the camera.
         if (pathActive && scene.followPath(dt) == 1) {

@@ -114,11 +114,16 @@ void GApplication::setFixedGlState() const {
 int GApplication::update(double currentTime, double currentFrameTime) {
     time = currentTime;
     frameTime = currentFrameTime;
+    GScene& scene = GScene::instance();
+    scene.animateLight(time);
+    scene.updateInstances(time, frameTime);
+    scene.processRemovals();
     return 0;
 }
 
-int GApplication::render(double /*time*/, double /*frameTime*/) {
+int GApplication::render(double currentTime, double currentFrameTime) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GScene::instance().render(flags, currentTime, currentFrameTime);
     if (beforeSwap) {
         beforeSwap();
         beforeSwap = nullptr;

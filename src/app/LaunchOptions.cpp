@@ -41,6 +41,14 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             if (!parsePositive(args[++i], options.frameLimit)) {
                 return invalid("--frames takes a whole number above 0, not '" + args[i] + "'");
             }
+        } else if (arg == "--viewpoint") {
+            if (i + 1 >= args.size() || !parsePositive(args[i + 1], options.startViewpoint)) {
+                if (i + 1 >= args.size() || args[i + 1] != "0") {
+                    return invalid("--viewpoint takes the number of a viewpoint of camera.dat");
+                }
+                options.startViewpoint = 0;
+            }
+            ++i;
         } else if (arg == "--report-camera") {
             options.reportCamera = true;
         } else if (arg == "--screenshot") {
@@ -59,11 +67,13 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--report-camera] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--report-camera] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
            "               save the last of the --frames N frames as PNG\n"
+           "  --viewpoint N\n"
+           "               start the opening flight at viewpoint N of camera.dat\n"
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
            "  --help       show this text\n"

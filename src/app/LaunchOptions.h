@@ -14,6 +14,7 @@ struct LaunchOptions {
     long frameLimit = 0;         // 0: run until Escape
     std::string screenshotPath;  // PNG of the last frame drawn, when set
     bool reportCamera = false;   // print the main camera's pose when the demo ends
+    long startViewpoint = 0;     // the opening flight starts at this viewpoint
     std::string error;    // why the arguments were not accepted
 
     static LaunchOptions parse(const std::vector<std::string>& args);

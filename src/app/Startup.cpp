@@ -1,9 +1,12 @@
 #include "app/Startup.h"
 
+#include <GLFW/glfw3.h>
+
 #include <iostream>
 
 #include "app/GApplication.h"
 #include "app/SceneSetup.h"
+#include "render/GScene.h"
 #include "shaders/GShaderRegistry.h"
 
 namespace {
@@ -21,5 +24,11 @@ int initialize(bool fullscreen) {
 
     app.cameraSpeed = START_CAMERA_SPEED;
     std::cout << "Camera speed at " << app.cameraSpeed << "\n" << std::flush;
+
+    GScene& scene = GScene::instance();
+    scene.setAnimationStartTimes(glfwGetTime());
+    scene.createShadowTarget();
+    scene.createSceneTarget();
+    scene.createBlurTarget();
     return 0;
 }

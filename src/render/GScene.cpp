@@ -5,6 +5,7 @@
 #include "objects/GCamera.h"
 #include "models/GModelInstance.h"
 #include "objects/GLightSource.h"
+#include "render/GWaterGrid.h"
 
 GScene& GScene::instance() {
     static GScene* scene = new GScene();
@@ -24,6 +25,13 @@ void GScene::setCurrentCamera(GCamera* camera) {
     }
     cameras.push_back(camera);
     currentCamera = static_cast<unsigned int>(cameras.size() - 1);
+}
+
+int GScene::addGrid(GGrid* grid) {
+    if (grid == nullptr) return 2;
+    grids.push_back(grid);
+    if (auto* water = dynamic_cast<GWaterGrid*>(grid)) water->createReflectionCamera();
+    return 0;
 }
 
 int GScene::addModelInstance(GModelInstance* instance) {

@@ -11,6 +11,7 @@ class GModelInstance;
 class GSkyBox;
 class GHud;
 class GGrid;
+class GWaterGrid;
 struct GAnimation;
 
 // What is drawn and how: cameras and the current one, lights, model instances,
@@ -24,6 +25,8 @@ public:
     void setCurrentCamera(GCamera* camera);
 
     int addModelInstance(GModelInstance* instance);
+    // 2 for a null grid; a water surface gets its reflection camera.
+    int addGrid(GGrid* grid);
     int removeModelInstance(GModelInstance* instance);
     int processRemovals();
     std::vector<GModelInstance*> copyInstances() const;
@@ -37,6 +40,20 @@ public:
 
     // Moves the main camera along the viewpoints; 1 once the path has ended.
     int followPath(double frameTime);
+
+    // Render targets: 0 when complete, 1 (with a message) when not.
+    int createShadowTarget();
+    int createSceneTarget();
+    int createBlurTarget();
+
+    // One frame: shadow map, water images, scene image, blur, bloom onto the screen.
+    int render(int flags, double time, double frameTime);
+    // Sky box, instances, debug shapes and grids for the current camera.
+    int renderObjects(int flags, double time, double frameTime);
+    int refractionPass(GWaterGrid* water, int flags, double time, double frameTime);
+    int reflectionPass(GWaterGrid* water, int flags, double time, double frameTime);
+    int blur(unsigned int source);
+    int bloom(unsigned int sceneImage, unsigned int blurredImage);
 
     std::vector<GViewpoint> viewpoints;
     double pathPosition = 0.0;

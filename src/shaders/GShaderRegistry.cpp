@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "objects/GSkyBox.h"
 #include "platform/Console.h"
+#include "render/GScene.h"
 #include "shaders/GcgShader.h"
 
 constexpr int EFFECT_LIST_TYPE = SHADER_TYPE_CG | SHADER_TYPE_EFFECT;
@@ -129,6 +131,7 @@ int GShaderRegistry::recompileShader(const std::string& key, int type) {
 }
 
 int GShaderRegistry::loadShaders() {
+    GScene::instance().skyBox = createDemoSkyBox();
     for (const EffectListEntry& entry : effectList()) {
         addShader(entry.key, entry.fileName, EFFECT_LIST_TYPE);
     }

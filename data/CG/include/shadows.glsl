@@ -1,0 +1,22 @@
+// Soft shadows from the light's depth map: sixteen comparison taps on a 4 x 4
+// grid around the point, each itself bilinearly filtered by the hardware.
+// Points outside the map are lit.
+float shadowFactor(sampler2DShadow map, mat4 textureMatrix, vec3 worldPosition) {
+    vec4 coord = textureMatrix * vec4(worldPosition, 1.0);
+    if (coord.w <= 0.0) {
+        return 1.0;
+    }
+    vec3 p = coord.xyz / coord.w;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) {
+        return 1.0;
+    }
+    vec2 texel = 1.0 / vec2(textureSize(map, 0));
+    float lit = 0.0;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            vec2 offset = (vec2(x, y) - 1.5) * texel * 1.5;
+            lit += texture(map, vec3(p.xy + offset, p.z - 0.0004));
+        }
+    }
+    return lit / 16.0;
+}

@@ -1,0 +1,76 @@
+#include "objects/GSkyBox.h"
+
+#include <GL/glew.h>
+
+#include "models/GAnimatedMesh.h"
+#include "models/GModelLoader.h"
+#include "objects/GCamera.h"
+#include "objects/GTextureCache.h"
+#include "platform/ImageReader.h"
+#include "render/GScene.h"
+#include "shaders/GShaderRegistry.h"
+
+GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
+    for (int i = 0; i < 6; ++i) {
+        copyText(faceFiles[i], files[i]);
+        textures[i] = static_cast<unsigned int>(GTextureCache::instance()->loadTexture(faceFiles[i], READ_BUILD_MIPMAPS));
+    }
+    GMesh* source = GModelLoader::instance()->loadObjMesh(meshFile);
+    // Without its cube the sky box draws nothing.
+    if (source == nullptr) return;
+    mesh = new GAnimatedMesh(source, true);
+    mesh->convertIndicesToZeroBased();
+    mesh->computeTangents();
+    mesh->createBuffers();
+}
+
+GSkyBox::~GSkyBox() { delete mesh; }
+
+GSkyBox* createDemoSkyBox() {
+    const std::string faces[6] = {"Data/alpine_up.tga",    "Data/alpine_down.tga",  "Data/alpine_south.tga",
+                                  "Data/alpine_west.tga", "Data/alpine_north.tga", "Data/alpine_east.tga"};
+    return new GSkyBox(faces);
+}
+
+int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int) {
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    GShaderRegistry* registry = GShaderRegistry::instance();
+    GShader* shader = registry->getShader("cg_skyboxshader");
+    if (camera == nullptr || shader == nullptr || mesh == nullptr) return 0;
+    const GMatrix16 viewMatrix = view ? *view : GMatrix16::identity();
+    shader->setMatrix("View", viewMatrix.data());
+    shader->setMatrix("Projection", camera->projection.data());
+    registry->beginShader("cg_skyboxshader");
+    for (int face = 0; face < 6; ++face) {
+        while (shader->nextPass()) {
+            shader->setPassState();
+            glEnable(GL_TEXTURE_2D);
+            if (glIsTexture(textures[face])) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, textures[face]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+            shader->setTexture("TextureMap", textures[face]);
+            shader->enableTexture("TextureMap");
+            glEnableVertexAttribArray(0);
+            glEnableVertexAttribArray(8);
+            glBindBuffer(GL_ARRAY_BUFFER, mesh->bufferNames[BUFFER_POSITIONS]);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glBindBuffer(GL_ARRAY_BUFFER, mesh->bufferNames[BUFFER_TEXCOORDS]);
+            glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->bufferNames[BUFFER_INDICES]);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(24 * face)));
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            glDisableVertexAttribArray(0);
+            glDisableVertexAttribArray(8);
+            shader->resetPassState();
+        }
+    }
+    registry->endShader("cg_skyboxshader");
+    return 0;
+}

@@ -1,0 +1,158 @@
+// The passes of one frame and the object pass they share.
+#include <GL/glew.h>
+
+#include <iostream>
+
+#include "app/AppFlags.h"
+#include "app/GApplication.h"
+#include "models/GModelInstance.h"
+#include "objects/GCamera.h"
+#include "objects/GLightSource.h"
+#include "objects/GSkyBox.h"
+#include "render/GScene.h"
+#include "render/GWaterGrid.h"
+#include "render/SceneFlags.h"
+#include "shaders/GShaderRegistry.h"
+
+namespace {
+
+constexpr float SHADOW_CAMERA_DISTANCE = 2550.0f;
+const char* const RECOMPILED_EFFECTS[] = {"cg_skinningshader", "cg_shadowshader", "cg_watershader", "cg_blur",
+                                          "cg_bloom"};
+
+// Maps clip space to texture space: [-1, 1] to [0, 1] on x, y and depth.
+const GMatrix16 BIAS(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
+
+void setClipPlane(bool on, float a, float b, float c, float d) {
+    GShader* skinning = GShaderRegistry::instance()->getShader("cg_skinningshader");
+    if (skinning == nullptr) return;
+    skinning->setFloat("UseCustomClipPlane0", on ? 1.0f : 0.0f);
+    if (on) skinning->setFloat4("CustomClipPlane0", a, b, c, d);
+}
+
+}  // namespace
+
+int GScene::render(int appFlags, double time, double frameTime) {
+    const GApplication& app = GApplication::instance();
+    if (!lights.empty() && lights.front()->camera != nullptr) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GCamera* saved = getCurrentCamera();
+        GCamera* light = lights.front()->camera;
+        light->setPosition(lights.front()->getPosition());
+        setCurrentCamera(light);
+        GVec4f d = GVec4f(0, 0, 0, 1) - light->getPosition();
+        d.normalize();
+        light->setPosition(GVec4f(-SHADOW_CAMERA_DISTANCE * d.x, -SHADOW_CAMERA_DISTANCE * d.y,
+                                  -SHADOW_CAMERA_DISTANCE * d.z, 1));
+        light->lookAt(GVec4f(0, 0, 0, 1), GVec4f(0, 1, 1, 1));
+        glPolygonOffset(2.5f, 1.0f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        renderObjects(appFlags | PASS_SHADOW, time, frameTime);
+        glPolygonOffset(0.0f, 0.0f);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        shadowMatrix = BIAS * (GMatrix16::identity() * light->projection * light->view);
+        setCurrentCamera(saved);
+    }
+    for (GGrid* grid : grids) {
+        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) {
+            refractionPass(water, appFlags, time, frameTime);
+            reflectionPass(water, appFlags, time, frameTime);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glViewport(0, 0, app.width, app.height);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderObjects(appFlags, time, frameTime);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(blurWidth), static_cast<GLsizei>(blurHeight));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    blur(sceneColorTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glViewport(0, 0, app.width, app.height);
+    bloom(sceneColorTexture, blurTextureA);
+    return 0;
+}
+
+int GScene::renderObjects(int passFlags, double time, double frameTime) {
+    GApplication& app = GApplication::instance();
+    if (app.flags & APP_RECOMPILE_SHADERS) {
+        for (const char* key : RECOMPILED_EFFECTS) GShaderRegistry::instance()->recompileShader(key, 0x41);
+        std::cout << "Recompiled shaders...\n" << std::flush;
+        app.flags &= ~APP_RECOMPILE_SHADERS;
+    }
+    const bool shadow = (passFlags & PASS_SHADOW) != 0;
+    GCamera* camera = getCurrentCamera();
+    if (camera == nullptr) return 0;
+    if (!shadow && (flags & SCENE_DRAW_SKYBOX) && skyBox != nullptr) {
+        skyBox->render(time, frameTime, &camera->rotationMatrix, nullptr, 0);
+    }
+    const GMatrix16 view = camera->view;
+    for (GModelInstance* instance : instances) {
+        bool visible = true;
+        GBoundingSphere* sphere = instance->getBoundingSphere();
+        if (sphere != nullptr && (flags & SCENE_NO_CULLING) == 0) {
+            visible = camera->isSphereVisible(sphere->center, sphere->radius);
+        }
+        if (visible) instance->render(time, frameTime, &view, nullptr, passFlags);
+        if (shadow) continue;
+        if (flags & SCENE_DRAW_BOUNDING_SPHERES) {
+            if (sphere != nullptr) sphere->draw(&view);
+            if (!lights.empty() && lights.front()->camera != nullptr) {
+                lights.front()->camera->render(time, frameTime, &view, nullptr, passFlags);
+            }
+        }
+        if ((passFlags & PASS_WATER) == 0 && (flags & SCENE_DRAW_GRIDS)) {
+            for (GGrid* grid : grids) grid->render(time, frameTime, &view, nullptr, passFlags);
+        }
+    }
+    return 0;
+}
+
+int GScene::refractionPass(GWaterGrid* water, int passFlags, double time, double frameTime) {
+    glBindFramebuffer(GL_FRAMEBUFFER, water->waterFramebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(water->targetWidth), static_cast<GLsizei>(water->targetHeight));
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glDrawBuffer(GL_COLOR_ATTACHMENT1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float wy = water->getWorldPosition().y;
+    setClipPlane(true, 0, -1, 0, wy + water->refractionClipOffset);
+    renderObjects(passFlags | PASS_WATER, time, frameTime);
+    setClipPlane(false, 0, 0, 0, 0);
+    glPopAttrib();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+}
+
+int GScene::reflectionPass(GWaterGrid* water, int passFlags, double time, double frameTime) {
+    glBindFramebuffer(GL_FRAMEBUFFER, water->waterFramebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(water->targetWidth), static_cast<GLsizei>(water->targetHeight));
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GCamera* camera = getCurrentCamera();
+    const GVec4f c = camera->getPosition();
+    const float wy = water->getWorldPosition().y;
+    GCamera* reflection = water->reflectionCamera;
+    reflection->setPosition(GVec4f(c.x, 2 * wy - c.y, c.z, 1));
+    GVec4f f = camera->inverseView * GVec4f(0, 0, -1, 0);
+    f.normalize();
+    const GVec4f r(f.x, -f.y, f.z, 1);  // f mirrored in the plane with normal (0, 1, 0)
+    reflection->lookAt(reflection->getPosition() + r, GVec4f(0, 1, 0, 0));
+    setCurrentCamera(reflection);
+    setClipPlane(true, 0, 1, 0, water->reflectionClipOffset - wy);
+    renderObjects(passFlags | PASS_WATER, time, frameTime);
+    setClipPlane(false, 0, 0, 0, 0);
+    glPopAttrib();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    setCurrentCamera(camera);
+    return 0;
+}

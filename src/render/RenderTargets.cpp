@@ -1,0 +1,85 @@
+// The off-screen targets of a frame: the shadow map, the scene image and the
+// blur pair.
+#include <GL/glew.h>
+
+#include <iostream>
+
+#include "app/GApplication.h"
+#include "render/GScene.h"
+
+namespace {
+
+struct TextureSpec {
+    GLenum internalFormat;
+    GLenum format;
+    GLint wrap;
+    GLint minFilter;
+};
+
+// An unsized texture of the given base format with its wrap and filter modes.
+GLuint createTexture(GLsizei width, GLsizei height, const TextureSpec& spec, const float* border = nullptr) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.internalFormat), width, height, 0, spec.format, GL_FLOAT,
+                 nullptr);
+    if (border != nullptr) glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, spec.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, spec.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, spec.minFilter);
+    return texture;
+}
+
+int finishTarget() {
+    int result = 0;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::cout << "Incomplete Framebuffer status.\n" << std::flush;
+        result = 1;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return result;
+}
+
+}  // namespace
+
+int GScene::createShadowTarget() {
+    shadowWidth = shadowHeight = 8192;
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+    const GLsizei w = static_cast<GLsizei>(shadowWidth), h = static_cast<GLsizei>(shadowHeight);
+    shadowColorTexture = createTexture(w, h, {GL_RGB, GL_RGB, GL_CLAMP_TO_BORDER, GL_LINEAR}, black);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    shadowDepthTexture = createTexture(w, h, {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_CLAMP_TO_BORDER, GL_LINEAR}, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepthTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shadowColorTexture, 0);
+    return finishTarget();
+}
+
+int GScene::createSceneTarget() {
+    const GApplication& app = GApplication::instance();
+    glGenFramebuffers(1, &sceneFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    sceneColorTexture = createTexture(app.width, app.height, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
+    glGenerateMipmap(GL_TEXTURE_2D);
+    sceneDepthTexture = createTexture(app.width, app.height,
+                                      {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_MIRRORED_REPEAT, GL_LINEAR});
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepthTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColorTexture, 0);
+    return finishTarget();
+}
+
+int GScene::createBlurTarget() {
+    blurWidth = blurHeight = 512;
+    glGenFramebuffers(1, &blurFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffer);
+    const GLsizei w = static_cast<GLsizei>(blurWidth), h = static_cast<GLsizei>(blurHeight);
+    blurTextureA = createTexture(w, h, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR});
+    blurTextureB = createTexture(w, h, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR});
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTextureA, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, blurTextureB, 0);
+    return finishTarget();
+}
