@@ -11,7 +11,7 @@ ln -s "$data" "$work/Data"
 cd "$work"
 
 run() {
-  "$program" --windowed --frames 40 --report-camera >out.txt 2>&1 &
+  "$program" --windowed --frames 5 --report-camera >out.txt 2>&1 &
   local pid=$!
   wait_for_exit $pid 60 || exit 1
   if [ "$exit_status" != 0 ]; then

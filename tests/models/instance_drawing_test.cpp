@@ -93,19 +93,25 @@ TEST_F(InstanceDrawing, SkinnedVerticesFollowTheBones) {
 }
 
 TEST_F(InstanceDrawing, HiddenMeshIsSkippedInEveryPass) {
-    writeTga("pattern.tga", Image(4, 4));
+    Image white(4, 4);
+    for (Color& c : white.pixels) c = Color{1, 1, 1, 1};
+    writeTga("pattern.tga", white);
     GModelLoader::instance()->importedMeshCount = 0;
     GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("seven_meshes.dae"), 0.5f, 0);
     std::filesystem::remove("pattern.tga");
     ASSERT_NE(layout, nullptr);
     GModelInstance instance(layout);
     instance.setPosition({-3.5f, 0, 0, 1});
-    // Square i covers x from -3.5 + i to -3 + i after the scale.
+    // Square i covers x from -3.5 + i to -3 + i after the scale. The colour pass
+    // shows in colour, the shadow pass only in depth.
     for (int pass : {0, PASS_SHADOW}) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         instance.render(0, 0, &camera.view, nullptr, pass);
         for (int i = 0; i < 7; ++i) {
-            const int lit = litAround(*target, pixelOf(-3.25f + static_cast<float>(i)), pixelOf(0.25f), 1);
+            const int x = pixelOf(-3.25f + static_cast<float>(i)), y = pixelOf(0.25f);
+            float depth = 1.0f;
+            glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+            const int lit = pass == 0 ? litAround(*target, x, y, 1) : (depth < 1.0f ? 1 : 0);
             if (i == 5) {
                 EXPECT_EQ(lit, 0) << "pass " << pass;
             } else {

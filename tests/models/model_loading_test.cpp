@@ -21,8 +21,11 @@ protected:
     void SetUp() override {
         ensureGlContext();
         loader.importedMeshCount = 0;
-        // The seven-mesh fixture names "pattern.tga" relative to the working folder.
-        writeTga("pattern.tga", Image(4, 4));
+        // The seven-mesh fixture names "pattern.tga" relative to the working folder
+        // (white, as the drawing tests that share the texture cache expect).
+        Image white(4, 4);
+        for (Color& c : white.pixels) c = Color{1, 1, 1, 1};
+        writeTga("pattern.tga", white);
     }
     void TearDown() override { std::filesystem::remove("pattern.tga"); }
     GModelLoader& loader = *GModelLoader::instance();
