@@ -31,6 +31,8 @@ protected:
         app.width = WIDTH;
         app.height = HEIGHT;
         app.flags = 0;
+        // Each test's models count from zero: the sixth mesh imported is hidden.
+        GModelLoader::instance()->importedMeshCount = 0;
         GScene& scene = GScene::instance();
         scene.cameras.clear();
         scene.lights.clear();
@@ -38,6 +40,7 @@ protected:
         scene.grids.clear();
         scene.currentCamera = 0;
         scene.flags = SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
+        scene.shadowMatrix = GMatrix16();  // no shadows until a test's own shadow pass
         camera.setOrtho(WIDTH, HEIGHT);
         camera.setPerspective(60, static_cast<float>(WIDTH) / HEIGHT, 1, 5000);
         scene.cameras.push_back(&camera);

@@ -1,0 +1,278 @@
+// The passes of a frame: targets, cameras, culling, grids, water, blur routing,
+// the sky box and live recompilation.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/AppFlags.h"
+#include "objects/GSkyBox.h"
+#include "render/GWaterGrid.h"
+#include "render/frame_fixture.h"
+#include "shaders/GcgShader.h"
+
+namespace {
+
+// Remembers the pass flags of every draw.
+class CountingGrid final : public GGrid {
+public:
+    int render(double, double, const GMatrix16*, const GMatrix16*, int flags) override {
+        passes.push_back(flags);
+        return 0;
+    }
+    std::vector<int> passes;
+};
+
+std::vector<std::uint8_t> readTexture(GLuint texture, int w, int h) {
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(w * h * 4));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+int countRed(const std::vector<std::uint8_t>& pixels) {
+    int red = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) red += (pixels[i] > pixels[i + 1] + 60) ? 1 : 0;
+    return red;
+}
+
+}  // namespace
+
+class Passes : public FrameFixture {};
+
+TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
+    GScene& scene = GScene::instance();
+    struct Target {
+        GLuint texture;
+        int width, height;
+    };
+    for (const Target& t : {Target{scene.shadowDepthTexture, 8192, 8192}, Target{scene.sceneColorTexture, WIDTH, HEIGHT},
+                            Target{scene.blurTextureA, 512, 512}, Target{scene.blurTextureB, 512, 512}}) {
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        EXPECT_EQ(w, t.width);
+        EXPECT_EQ(h, t.height);
+    }
+    glBindTexture(GL_TEXTURE_2D, scene.shadowDepthTexture);
+    GLint compare = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compare);
+    EXPECT_EQ(compare, GL_COMPARE_REF_TO_TEXTURE);
+    for (GLuint framebuffer : {scene.shadowFramebuffer, scene.sceneFramebuffer, scene.blurFramebuffer}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // A fresh creation leaves the default framebuffer and no texture bound.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scene.createBlurTarget(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+TEST_F(Passes, CameraListGridsAndCulling) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    GModelInstance first(layout), second(layout);
+    scene.addModelInstance(&first);
+    scene.addModelInstance(&second);
+    auto* water = new GWaterGrid(layout->meshes[0]);
+    CountingGrid counting;
+    scene.addGrid(water);
+    scene.addGrid(&counting);
+    EXPECT_NE(water->reflectionCamera, nullptr);
+    scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+    lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
+    drawFrame();
+    // Main camera, then the shadow camera, then the water's reflection camera.
+    ASSERT_EQ(scene.cameras.size(), 3u);
+    EXPECT_EQ(scene.cameras[0], &camera);
+    EXPECT_EQ(scene.cameras[1], scene.lights.front()->camera);
+    EXPECT_EQ(scene.cameras[2], water->reflectionCamera);
+    EXPECT_EQ(scene.currentCamera, 0u);
+    // Grids only in the scene image, once after each instance.
+    ASSERT_EQ(counting.passes.size(), 2u);
+    for (int flags : counting.passes) EXPECT_EQ(flags & (PASS_SHADOW | PASS_WATER), 0);
+
+    // An instance far outside the view is skipped unless culling is off.
+    second.setPosition({0, 0, 5000, 1});
+    auto primitives = [&](bool culling) {
+        scene.flags = SCENE_DRAW_SKYBOX | (culling ? 0 : SCENE_NO_CULLING);
+        scene.instances = {&second};
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneFramebuffer);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        scene.renderObjects(0, 1.0, 0.02);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    };
+    const GLuint sky = primitives(true);  // the sky box alone
+    EXPECT_EQ(sky, 12u);
+    EXPECT_GT(primitives(false), sky);
+    scene.grids.clear();
+    delete water;
+    delete layout;
+}
+
+TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    auto* water = new GWaterGrid(layout->meshes[0]);  // the plane at y = 0 becomes water
+    EXPECT_FALSE(layout->meshes[0]->isVisible());
+    EXPECT_NEAR(water->getWorldPosition().y, 0.0f, 1e-6f);
+    scene.addGrid(water);
+    GModelInstance block(layout);
+    scene.addModelInstance(&block);
+    scene.flags = 0;
+
+    // The reflection camera mirrors the main camera in the water plane.
+    lookFrom({0, 10, 0, 1}, {0, 10, -1, 1});
+    scene.reflectionPass(water, 0, 1.0, 0.02);
+    const GVec4f mirrored = water->reflectionCamera->getPosition();
+    EXPECT_NEAR(mirrored.y, -10.0f, 1e-5f);
+    const GVec4f forward = water->reflectionCamera->inverseView * GVec4f(0, 0, -1, 0);
+    EXPECT_NEAR(forward.z, -1.0f, 1e-5f);
+    EXPECT_EQ(scene.getCurrentCamera(), &camera);
+
+    // Looking down at the water where the red block is mirrored: the reflection holds its colour.
+    lookFrom({0, 30, 150, 1}, {0, -40, 0, 1});
+    scene.reflectionPass(water, 0, 1.0, 0.02);
+    EXPECT_GT(countRed(readTexture(water->reflectionTexture, 512, 512)), 100);
+    // Looking at the block itself: the refraction keeps only what lies below the water.
+    lookFrom({0, 30, 150, 1}, {0, 70, 0, 1});
+    scene.refractionPass(water, 0, 1.0, 0.02);
+    EXPECT_EQ(countRed(readTexture(water->refractionTexture, 512, 512)), 0);
+    // Without the clip plane the refraction would hold the block.
+    GShaderRegistry::instance()->getShader("cg_skinningshader")->setFloat("UseCustomClipPlane0", 0.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, water->waterFramebuffer);
+    glViewport(0, 0, 512, 512);
+    glDrawBuffer(GL_COLOR_ATTACHMENT1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.renderObjects(PASS_WATER, 1.0, 0.02);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_GT(countRed(readTexture(water->refractionTexture, 512, 512)), 100);
+    scene.grids.clear();
+    delete water;
+    delete layout;
+}
+
+TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
+    GScene& scene = GScene::instance();
+    GShaderRegistry& registry = *GShaderRegistry::instance();
+    TempDir dir;
+    // Pass 0 copies its source, pass 1 adds green, pass 2 adds blue.
+    const std::string common =
+        "sampler2D ColorMap : ColorMap = sampler_state { Unit = 0; };\n"
+        "#include \"" + std::string(MOATLIGHT_SOURCE_DIR) + "/data/CG/include/fullscreen.glfxh\"\n"
+        "program Copy { in vec2 uv; out vec4 c; void main() { c = vec4(texture(ColorMap, uv).rgb, 1.0); } }\n"
+        "program Green { in vec2 uv; out vec4 c; void main() { c = vec4(texture(ColorMap, uv).rgb + vec3(0, 1, 0), 1.0); } }\n"
+        "program Blue { in vec2 uv; out vec4 c; void main() { c = vec4(texture(ColorMap, uv).rgb + vec3(0, 0, 1), 1.0); } }\n";
+    const char* passes[] = {"pass { VertexProgram = FullscreenVS; FragmentProgram = Copy; }\n",
+                            "pass { VertexProgram = FullscreenVS; FragmentProgram = Green; }\n",
+                            "pass { VertexProgram = FullscreenVS; FragmentProgram = Blue; }\n"};
+    GLuint red = 0;
+    glGenTextures(1, &red);
+    glBindTexture(GL_TEXTURE_2D, red);
+    const std::uint8_t texels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+
+    GShader* original = registry.shaders["cg_blur"];
+    fx::Context* context = registry.cgContext;
+    struct Case {
+        int passes;
+        std::array<int, 3> a, b;  // expected colours of texture A and B (-1: not checked)
+    };
+    for (const Case& c : {Case{1, {255, 0, 0}, {-1, -1, -1}}, Case{2, {255, 0, 0}, {255, 255, 0}},
+                          Case{3, {255, 255, 255}, {255, 255, 0}}}) {
+        SCOPED_TRACE(c.passes);
+        std::string text = common + "technique Routed {\n";
+        for (int p = 0; p < c.passes; ++p) text += passes[p];
+        text += "}\n";
+        GcgEffect effect("cg_blur", dir.write("routed.glfx", text), &context);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(effect.load(), 0);
+        testing::internal::GetCapturedStdout();
+        registry.shaders["cg_blur"] = &effect;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.blurFramebuffer);
+        glViewport(0, 0, 512, 512);
+        for (GLenum buffer : {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1}) {
+            glDrawBuffer(buffer);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        scene.blur(red);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        registry.shaders["cg_blur"] = original;
+        const auto a = readTexture(scene.blurTextureA, 512, 512), b = readTexture(scene.blurTextureB, 512, 512);
+        const size_t middle = 4 * (256 * 512 + 256);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a[middle + static_cast<size_t>(k)], c.a[static_cast<size_t>(k)], 2);
+            if (c.b[0] >= 0) {
+                EXPECT_NEAR(b[middle + static_cast<size_t>(k)], c.b[static_cast<size_t>(k)], 2);
+            }
+        }
+        if (c.passes == 1) {
+            EXPECT_EQ(b[middle], 0);  // untouched
+        }
+    }
+    glDeleteTextures(1, &red);
+}
+
+TEST_F(Passes, SkyBoxShowsEachFaceAndOnlyTurnsWithTheCamera) {
+    GScene& scene = GScene::instance();
+    ASSERT_NE(scene.skyBox, nullptr);
+    scene.flags = SCENE_DRAW_SKYBOX;
+    auto centreColour = [&]() {
+        drawFrame();
+        const size_t middle = 4 * ((HEIGHT / 2) * WIDTH + WIDTH / 2);
+        return std::array<int, 3>{image[middle], image[middle + 1], image[middle + 2]};
+    };
+    // Straight up the up face, straight down the down face: different pictures.
+    lookFrom({0, 0, 0, 1}, {0, 1, -0.0001f, 1});
+    const auto up = centreColour();
+    lookFrom({0, 0, 0, 1}, {0, -1, -0.0001f, 1});
+    const auto down = centreColour();
+    EXPECT_GT(std::abs(up[2] - down[2]) + std::abs(up[1] - down[1]), 40);  // blue sky over green valley
+
+    lookFrom({0, 0, 0, 1}, {0, 0.2f, -1, 1});
+    drawFrame();
+    const std::vector<std::uint8_t> north = image;
+    camera.setPosition({500, 100, -300, 1});  // moved, same direction
+    drawFrame();
+    int differing = 0, largest = 0;
+    for (size_t i = 0; i < image.size(); ++i) {
+        const int d = std::abs(image[i] - north[i]);
+        differing += d > 0 ? 1 : 0;
+        largest = std::max(largest, d);
+    }
+    EXPECT_EQ(differing, 0) << "largest difference " << largest;
+    lookFrom({0, 0, 0, 1}, {1, 0.2f, 0, 1});  // turned east
+    drawFrame();
+    EXPECT_NE(image, north);
+}
+
+TEST_F(Passes, RecompileRequestIsCarriedOutOnceInTheNextObjectPass) {
+    GApplication& app = GApplication::instance();
+    app.flags = APP_RECOMPILE_SHADERS;
+    testing::internal::CaptureStdout();
+    GScene::instance().renderObjects(0, 1.0, 0.02);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app.flags & APP_RECOMPILE_SHADERS, 0);
+    for (const char* key : {"cg_skinningshader", "cg_shadowshader", "cg_watershader", "cg_blur", "cg_bloom"}) {
+        EXPECT_NE(out.find(std::string("Successfully recompiled shader \"") + key + "\""), std::string::npos) << key;
+    }
+    EXPECT_NE(out.find("Recompiled shaders..."), std::string::npos);
+}
