@@ -135,6 +135,7 @@ TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
     GModelInstance block(layout);
     scene.addModelInstance(&block);
     scene.flags = 0;
+    scene.createLights({GVec4f(0, 1000, 1000, 1)}, {GVec4f(1, 1, 1, 1)});  // lights the block's front
 
     // The reflection camera mirrors the main camera in the water plane.
     lookFrom({0, 10, 0, 1}, {0, 10, -1, 1});
