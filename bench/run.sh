@@ -5,3 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 cd build
 ../tests/with-xvfb.sh ./bench/model_bench
+../tests/with-xvfb.sh ./bench/frame_bench
