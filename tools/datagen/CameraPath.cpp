@@ -10,7 +10,7 @@ const std::vector<Waypoint>& openingFlight() {
     static const std::vector<Waypoint> flight = {
         {0, 0, 400, 20, -110, 60, 0.30f},            // 0  facing the castle
         {-190, -40, 440, -90, -156, 300, 0.30f},     // 1  over the moat, its reflection
-        {-10, -112, 330, -45, -140, 95, 0.30f},      // 2  on the drawbridge, into the gate
+        {55, -112, 340, -40, -140, 85, 0.30f},       // 2  on the drawbridge, through the gate
         {20, -122, 262, -40, -138, 80, 0.30f},       // 3  in the gate
         {70, -118, 170, 175, -146, 150, 0.30f},      // 4  the courtyard and the pool
         {120, -128, 95, 178, -146, 165, 0.30f},      // 5  low over the pool
@@ -29,7 +29,7 @@ const std::vector<Waypoint>& openingFlight() {
         {235, -40, 300, 175, -146, 150, 0.30f},      // 18 outside, looking back in
         {420, 40, 320, 20, -120, 20, 0.30f},         // 19 wide
         {240, -20, 520, -50, -146, 200, 0.30f},      // 20
-        {-20, -104, 335, -50, -146, 190, 0.30f},     // 21 back to the gate and the block
+        {30, -120, 255, -50, -146, 195, 0.30f},      // 21 back in the gate, the block by the wall
         {-260, 90, 470, 20, -110, 20, 0.30f},        // 22 rising
         {0, 420, 760, 20, -148, 20, 0.30f},          // 23 overview
     };
