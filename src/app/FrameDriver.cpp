@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double CHARACTER_START_INTERVAL = 0.3;
-
 struct BlockPlace {
     int viewpoint;
     GVec4f base;
@@ -56,71 +54,68 @@ void saveFrame(const GApplication& app, const std::string& path) {
 
 }  // namespace
 
+FrameDriver::FrameDriver() {
+    GScene& scene = GScene::instance();
+    instanceList = scene.copyInstances();
+    scene.flags = 0;
+    scene.flags |= SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
+}
+
+void FrameDriver::advance(double dt) {
+    GScene& scene = GScene::instance();
+    startTimer += dt;
+    // Start the idle characters one after another.
+    if (startTimer > CHARACTER_START_INTERVAL) {
+        if (nextCharacter < instanceList.size()) {
+            GModelInstance* character = instanceList[nextCharacter];
+            GAnimationState* state = character->animationState;
+            if (state != nullptr && state->currentAnimation == nullptr && !state->animations->empty()) {
+                GScene::restartAnimation(character, &state->animations->front());
+            }
+        }
+        startTimer = 0.0;
+        nextCharacter += 1;
+    }
+    // The block of characters jumps to its next place at certain viewpoints.
+    const int viewpoint = static_cast<int>(scene.currentViewpoint);
+    if (viewpoint != previousViewpoint) moveCharacterBlock(instanceList, viewpoint);
+    previousViewpoint = viewpoint;
+    // The opening flight plays once; then only the keyboard and mouse move the camera.
+    if (pathActive && scene.followPath(dt) == 1) {
+        pathActive = false;
+        scene.currentViewpoint = 0;
+        scene.pathPosition = 0.0;
+    }
+}
+
 int runProgram(const LaunchOptions& options) {
     if (initialize(options.fullscreen) != 0) {
-        std::cerr << "Error: start-up failed, the demo cannot run without an OpenGL window"
-                  << std::endl;
+        std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
         return 999;
     }
     GApplication& app = GApplication::instance();
-
     GScene& scene = GScene::instance();
     if (options.startViewpoint > 0 && static_cast<size_t>(options.startViewpoint) + 1 < scene.viewpoints.size()) {
         scene.currentViewpoint = static_cast<unsigned int>(options.startViewpoint);
         scene.followPath(0.0);  // place the camera there before the first frame
     }
-    const std::vector<GModelInstance*> instanceList = scene.copyInstances();
-    scene.flags = 0;
-    scene.flags |= SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
-
+    FrameDriver driver;
     double lastTime = glfwGetTime();
-    double startTimer = 0.0;
-    unsigned int nextCharacter = 1;
-    bool pathActive = true;
-    int previousViewpoint = -1;
     long framesDrawn = 0;
     while (!app.quitRequested()) {
         const double t = glfwGetTime();
         const double dt = t - lastTime;
-        startTimer += dt;
-
-        // Start the idle characters one after another.
-        if (startTimer > CHARACTER_START_INTERVAL) {
-            if (nextCharacter < instanceList.size()) {
-                GModelInstance* character = instanceList[nextCharacter];
-                if (character->animationState != nullptr && character->animationState->currentAnimation == nullptr &&
-                    !character->animationState->animations->empty()) {
-                    GScene::restartAnimation(character, &character->animationState->animations->front());
-                }
-            }
-            startTimer = 0.0;
-            nextCharacter += 1;
-        }
-
-        // The block of characters jumps to its next place at certain viewpoints.
-        const int viewpoint = static_cast<int>(scene.currentViewpoint);
-        if (viewpoint != previousViewpoint) moveCharacterBlock(instanceList, viewpoint);
-        previousViewpoint = viewpoint;
-
-        // The opening flight plays once; then only the keyboard and mouse move the camera.
-        if (pathActive && scene.followPath(dt) == 1) {
-            pathActive = false;
-            scene.currentViewpoint = 0;
-            scene.pathPosition = 0.0;
-        }
+        driver.advance(dt);
         lastTime = t;
-
-        app.update(t, dt);
         ++framesDrawn;
         const bool lastFrame = options.frameLimit > 0 && framesDrawn >= options.frameLimit;
         if (lastFrame && !options.screenshotPath.empty()) {
             // Read the finished frame from the back buffer, just before its swap.
             app.beforeSwap = [&] { saveFrame(app, options.screenshotPath); };
         }
+        app.update(t, dt);
         app.render(t, dt);
-        if (lastFrame) {
-            break;
-        }
+        if (lastFrame) break;
     }
     if (options.reportCamera && !scene.cameras.empty()) {
         const GVec4f p = scene.cameras.front()->getPosition();

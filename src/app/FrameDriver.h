@@ -1,6 +1,28 @@
 #pragma once
 
+#include <vector>
+
 #include "app/LaunchOptions.h"
+
+class GModelInstance;
+
+// The scripted part of every frame: the characters start one after another,
+// the block of characters jumps at certain viewpoints, the opening flight plays once.
+class FrameDriver {
+public:
+    static constexpr double CHARACTER_START_INTERVAL = 0.3;
+
+    // Takes the scene's instances (the castle first, then the characters) and
+    // switches the sky box and the grids on.
+    FrameDriver();
+    void advance(double frameTime);
+
+    std::vector<GModelInstance*> instanceList;
+    double startTimer = 0.0;
+    unsigned int nextCharacter = 1;
+    bool pathActive = true;
+    int previousViewpoint = -1;
+};
 
 // The program: start-up, then one frame after another until Escape (or the
 // frame limit of the options). Returns the process exit code: 0, or 999 when

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/AppFlags.h"
+#include "app/FpsText.h"
 #include "app/Input.h"
+#include "hud/GHud.h"
+#include "hud/GTextRenderer.h"
 #include "objects/GCamera.h"
 #include "render/GScene.h"
 
@@ -80,6 +84,8 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     // A short Escape tap between two polls must still end the loop.
     glfwSetInputMode(glfwWindow, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwSetKeyCallback(glfwWindow, glfwKeyCallback);
+    windowInput = std::make_unique<GlfwInputSource>(glfwWindow);
+    input = windowInput.get();
     glfwSetMouseButtonCallback(glfwWindow, glfwMouseButtonCallback);
 
     glewExperimental = GL_TRUE;
@@ -114,16 +120,27 @@ void GApplication::setFixedGlState() const {
 int GApplication::update(double currentTime, double currentFrameTime) {
     time = currentTime;
     frameTime = currentFrameTime;
+    processInput(frameTime);
     GScene& scene = GScene::instance();
     scene.animateLight(time);
     scene.updateInstances(time, frameTime);
+    GTextRenderer::instance().updateMessages(time);
     scene.processRemovals();
+    if (scene.hud != nullptr) scene.hud->update(time, frameTime);
     return 0;
 }
 
 int GApplication::render(double currentTime, double currentFrameTime) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GScene::instance().render(flags, currentTime, currentFrameTime);
+    GScene& scene = GScene::instance();
+    scene.render(flags, currentTime, currentFrameTime);
+    if (scene.hud != nullptr) scene.hud->render(currentTime, currentFrameTime, nullptr, nullptr, flags);
+    GTextRenderer& text = GTextRenderer::instance();
+    text.drawMessages();
+    if (flags & APP_SHOW_FPS) {
+        const std::string fps = formatFps(currentFrameTime);
+        text.drawText(fps.c_str(), GVec4f(1175, 685, 0, 1));
+    }
     if (beforeSwap) {
         beforeSwap();
         beforeSwap = nullptr;
@@ -140,6 +157,8 @@ bool GApplication::quitRequested() const {
 }
 
 void GApplication::closeWindow() {
+    input = nullptr;
+    windowInput.reset();
     if (glfwWindow != nullptr) {
         glfwDestroyWindow(glfwWindow);
         glfwWindow = nullptr;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "app/InputSource.h"
 
 struct GLFWwindow;
 
@@ -20,6 +23,9 @@ public:
     float cameraSpeed = 0.0f;
     // Runs once on the finished frame, just before the buffer swap (screenshots).
     std::function<void()> beforeSwap;
+    // Held keys and the cursor come from here; the window's own once it is open.
+    InputSource* input = nullptr;
+    int previousMouseX = 0, previousMouseY = 0, mouseX = 0, mouseY = 0;
 
     static GApplication& instance();
 
@@ -30,6 +36,8 @@ public:
     int initGraphics(const std::string& title, bool fullscreen);
 
     int update(double time, double frameTime);
+    // Held keys and the mouse: camera speed, movement and look.
+    int processInput(double frameTime);
     int render(double time, double frameTime);
 
     // True once Escape has been pressed or the window was asked to close.
@@ -45,4 +53,5 @@ private:
     void createMainCamera() const;
 
     GLFWwindow* glfwWindow = nullptr;
+    std::unique_ptr<GlfwInputSource> windowInput;
 };

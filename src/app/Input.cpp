@@ -1,26 +1,76 @@
 #include "app/Input.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <iostream>
 
 #include "app/AppFlags.h"
 #include "app/GApplication.h"
+#include "app/InputSource.h"
+#include "hud/GTextRenderer.h"
+#include "objects/GCamera.h"
+#include "render/GScene.h"
+#include "render/GViewpoint.h"
+#include "render/SceneFlags.h"
+
+bool GlfwInputSource::isKeyDown(int key) { return glfwGetKey(window, key) == GLFW_PRESS; }
+
+void GlfwInputSource::cursorPosition(int& x, int& y) {
+    double cx = 0, cy = 0;
+    glfwGetCursorPos(window, &cx, &cy);
+    x = static_cast<int>(cx);
+    y = static_cast<int>(cy);
+}
+
+namespace {
+
+// Flips a bit and reports the new state on the console and in the message log.
+void toggle(int& word, int bit, const char* whenSet, const char* whenClear) {
+    word ^= bit;
+    const char* text = (word & bit) ? whenSet : whenClear;
+    std::cout << text << "\n" << std::flush;
+    GTextRenderer::instance().addMessage(text);
+}
+
+}  // namespace
 
 void onKey(int key, int action) {
-    if (action != GLFW_PRESS) {
-        return;
-    }
+    if (action != GLFW_PRESS) return;
     GApplication& app = GApplication::instance();
+    GScene& scene = GScene::instance();
     switch (key) {
         case GLFW_KEY_F1:
             app.flags ^= APP_RECOMPILE_SHADERS;
             break;
         case GLFW_KEY_F2:
-            app.flags ^= APP_SHOW_FPS;
-            std::cout << ((app.flags & APP_SHOW_FPS) ? "showing fps..." : "not showing fps...")
-                      << "\n";
+            toggle(app.flags, APP_SHOW_FPS, "showing fps...", "not showing fps...");
             break;
+        case GLFW_KEY_F3:
+            toggle(scene.flags, SCENE_WIREFRAME, "wireframe mode enabled...", "wireframe mode disabled...");
+            glPolygonMode(GL_FRONT_AND_BACK, (scene.flags & SCENE_WIREFRAME) ? GL_LINE : GL_FILL);
+            break;
+        case GLFW_KEY_F6:
+            toggle(scene.flags, SCENE_DRAW_SKELETONS, "rendering skeletons...", "not rendering skeletons...");
+            break;
+        case GLFW_KEY_F7:
+            toggle(scene.flags, SCENE_DRAW_BOUNDING_SPHERES, "rendering bounding spheres...",
+                   "not rendering bounding spheres...");
+            break;
+        case GLFW_KEY_F8:
+            toggle(scene.flags, SCENE_NO_CULLING, "frustum culling inactive...", "frustum culling active...");
+            break;
+        case GLFW_KEY_F9:
+            toggle(scene.flags, SCENE_DRAW_HITBOXES, "rendering bone hitboxes...", "not rendering bone hitboxes...");
+            break;
+        case GLFW_KEY_ENTER:
+            appendViewpoint();
+            break;
+        case GLFW_KEY_DELETE: {
+            const unsigned int n = scene.currentViewpoint;
+            std::cout << "Moving camera from point #" << n << " to point #" << n + 1 << "\n" << std::flush;
+            break;
+        }
         default:
             break;
     }
@@ -34,4 +84,38 @@ void glfwKeyCallback(GLFWwindow* /*window*/, int key, int /*scancode*/, int acti
 
 void glfwMouseButtonCallback(GLFWwindow* /*window*/, int button, int action, int /*mods*/) {
     onMouseButton(button, action);
+}
+
+int GApplication::processInput(double frame) {
+    if (input == nullptr) return 0;
+    if (input->isKeyDown(GLFW_KEY_PAGE_UP)) {
+        cameraSpeed += 1.0f;
+        std::cout << "Camera speed at " << cameraSpeed << "\n";
+    }
+    if (input->isKeyDown(GLFW_KEY_PAGE_DOWN)) {
+        cameraSpeed -= 1.0f;
+        std::cout << "Camera speed at " << cameraSpeed << "\n";
+    }
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    struct Direction {
+        int key;
+        float x, z;
+    };
+    static const Direction directions[] = {
+        {GLFW_KEY_UP, 0, -1}, {GLFW_KEY_DOWN, 0, 1}, {GLFW_KEY_LEFT, -1, 0}, {GLFW_KEY_RIGHT, 1, 0}};
+    for (const Direction& d : directions) {
+        if (input->isKeyDown(d.key) && camera != nullptr) {
+            camera->move(d.x, d.z, static_cast<float>(frame * cameraSpeed));
+        }
+    }
+    previousMouseX = mouseX;
+    previousMouseY = mouseY;
+    input->cursorPosition(mouseX, mouseY);
+    const int dx = previousMouseX - mouseX, dy = previousMouseY - mouseY;
+    if ((dx != 0 || dy != 0) && camera != nullptr) {
+        camera->rotation.x += static_cast<float>(dy) * 0.001f;
+        camera->rotation.y += static_cast<float>(dx) * 0.001f;
+        camera->rebuildMatrices();
+    }
+    return 0;
 }

@@ -6,8 +6,10 @@
 
 #include "app/GApplication.h"
 #include "app/SceneSetup.h"
+#include "hud/GTextRenderer.h"
 #include "render/GScene.h"
 #include "shaders/GShaderRegistry.h"
+#include "sound/GSoundManager.h"
 
 namespace {
 constexpr const char* WINDOW_TITLE = "Ostrel Tavrin/Dunsel Winter 2011";
@@ -15,10 +17,14 @@ constexpr float START_CAMERA_SPEED = 150.0f;
 }  // namespace
 
 int initialize(bool fullscreen) {
+    GSoundManager* sound = GSoundManager::instance();
+    sound->loadSounds();
+    sound->playMusic();
+
     GApplication& app = GApplication::instance();
-    if (app.openWindow(WINDOW_TITLE, fullscreen) != 0) {
-        return 999;
-    }
+    // Nothing below can work without the window and the GL entry points.
+    if (app.openWindow(WINDOW_TITLE, fullscreen) != 0) return 999;
+    GTextRenderer::instance().loadFont();
     if (setUpScene() != 0) return 999;
     GShaderRegistry::instance()->loadShaders();
 

@@ -5,6 +5,7 @@
 
 #include "app/AppFlags.h"
 #include "app/GApplication.h"
+#include "hud/GTextRenderer.h"
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
 #include "objects/GLightSource.h"
@@ -86,7 +87,7 @@ int GScene::renderObjects(int passFlags, double time, double frameTime) {
     GApplication& app = GApplication::instance();
     if (app.flags & APP_RECOMPILE_SHADERS) {
         for (const char* key : RECOMPILED_EFFECTS) GShaderRegistry::instance()->recompileShader(key, 0x41);
-        std::cout << "Recompiled shaders...\n" << std::flush;
+        GTextRenderer::instance().addMessage("Recompiled shaders...");
         app.flags &= ~APP_RECOMPILE_SHADERS;
     }
     const bool shadow = (passFlags & PASS_SHADOW) != 0;

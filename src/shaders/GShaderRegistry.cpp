@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "hud/GHud.h"
 #include "objects/GSkyBox.h"
 #include "platform/Console.h"
 #include "render/GScene.h"
@@ -132,6 +133,7 @@ int GShaderRegistry::recompileShader(const std::string& key, int type) {
 
 int GShaderRegistry::loadShaders() {
     GScene::instance().skyBox = createDemoSkyBox();
+    GScene::instance().hud = new GHud();
     for (const EffectListEntry& entry : effectList()) {
         addShader(entry.key, entry.fileName, EFFECT_LIST_TYPE);
     }

@@ -1,0 +1,149 @@
+#include "hud/GTextRenderer.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "models/TextFields.h"
+#include "objects/GCamera.h"
+#include "objects/GTextureCache.h"
+#include "platform/ImageReader.h"
+#include "render/GScene.h"
+#include "shaders/GShaderRegistry.h"
+
+using namespace textfields;
+
+GTextRenderer& GTextRenderer::instance() {
+    static GTextRenderer* renderer = new GTextRenderer();
+    return *renderer;
+}
+
+namespace {
+
+// A number read from a word, starting at the given character of it.
+float numberFrom(const char* word, std::size_t from) {
+    std::size_t pos = 0;
+    const std::size_t length = std::strlen(word);
+    return length > from ? readFloatField(word + from, pos) : 0.0f;
+}
+
+}  // namespace
+
+bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& texturePath) {
+    std::FILE* file = std::fopen(tablePath.c_str(), "r");
+    if (file == nullptr) {
+        std::cout << "Couldn't open file " << tablePath << "... aborting!\n";
+        return true;
+    }
+    char line[LINE_SIZE];
+    bool inBlock = false;
+    int code = 0;
+    GGlyph values;  // held across blocks: a block that omits a line keeps the last value
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        // Each line without its line break.
+        const std::size_t length = std::strlen(line);
+        if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+        skipBlanks(line);
+        char words[5][FIELD_SIZE] = {};
+        std::size_t pos = 0;
+        for (auto& word : words) readNameField(line, pos, word, FIELD_SIZE);
+        if (!inBlock) {
+            if (line[0] == 'S' && std::strcmp(words[0], "Section") == 0 && std::strcmp(words[1], "Character") == 0) {
+                // The code word's first character is skipped.
+                code = static_cast<int>(numberFrom(words[2], 1));
+                inBlock = true;
+            }
+            continue;
+        }
+        if (line[0] == 'F' && std::strcmp(words[0], "Float") == 0) {
+            if (std::strcmp(words[1], "Width") == 0) values.width = numberFrom(words[3], 0);
+            if (std::strcmp(words[1], "Height") == 0) values.height = numberFrom(words[3], 0);
+        } else if (line[0] == 'V' && std::strcmp(words[0], "Vector2") == 0) {
+            if (std::strcmp(words[1], "MinCoord") == 0) {
+                values.minU = numberFrom(words[3], 1);
+                values.minV = numberFrom(words[4], 0);
+            } else if (std::strcmp(words[1], "MaxCoord") == 0) {
+                values.maxU = numberFrom(words[3], 1);
+                values.maxV = numberFrom(words[4], 0);
+            }
+        } else if (line[0] == '}') {
+            glyphs[code] = values;
+            inBlock = false;
+        }
+    }
+    std::fclose(file);
+    fontTexture = GTextureCache::instance()->loadTexture(texturePath, READ_ORIGIN_UL | READ_BUILD_MIPMAPS);
+    return false;
+}
+
+int GTextRenderer::addMessage(const char* text) {
+    messages.push_back(text);
+    return 0;
+}
+
+int GTextRenderer::updateMessages(double time) {
+    if (time > lastExpiry + 10.0) {
+        lastExpiry = time;
+        if (!messages.empty()) messages.pop_front();
+    }
+    if (messages.size() > 5) messages.pop_front();
+    return 0;
+}
+
+int GTextRenderer::drawMessages() {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        drawText(messages[i], GVec4f(5, 685.0f - 30.0f * static_cast<float>(i), 0, 0));
+    }
+    return 0;
+}
+
+int GTextRenderer::drawText(const char* text, GVec4f position) {
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    GShaderRegistry* registry = GShaderRegistry::instance();
+    GShader* shader = registry->getShader("cg_hudshader");
+    if (text == nullptr || camera == nullptr || shader == nullptr) return 0;
+    const GMatrix16 identity = GMatrix16::identity();
+    const std::uint16_t indices[6] = {0, 2, 1, 2, 3, 1};
+    std::copy(indices, indices + 6, quadIndices);
+    float x = position.x;
+    const float y = position.y;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const GGlyph& g = glyphs[static_cast<int>(static_cast<signed char>(*c))];
+        const float w = std::floor(g.width * 1024.0f + 0.5f), h = std::floor(g.height * 1024.0f + 0.5f);
+        const float corners[8] = {x, y + h, x + w, y + h, x, y, x + w, y};
+        const float uvs[8] = {g.minU, g.minV, g.maxU, g.minV, g.minU, g.maxV, g.maxU, g.maxV};
+        std::copy(corners, corners + 8, quadPositions);
+        std::copy(uvs, uvs + 8, quadTexCoords);
+        shader->setMatrix("Projection", camera->orthoProjection.data());
+        shader->setMatrix("Transform", identity.data());
+        registry->beginShader("cg_hudshader");
+        while (shader->nextPass()) {
+            shader->setPassState();
+            glEnable(GL_TEXTURE_2D);
+            if (glIsTexture(static_cast<GLuint>(fontTexture))) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(fontTexture));
+            }
+            shader->setTexture("TextureMap", static_cast<unsigned>(fontTexture));
+            shader->enableTexture("TextureMap");
+            shader->setFloat("UseAlpha", 0.0f);
+            shader->disableTexture("AlphaMap");
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            glEnableVertexAttribArray(0);
+            glEnableVertexAttribArray(8);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quadPositions);
+            glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 0, quadTexCoords);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
+            glDisableVertexAttribArray(0);
+            glDisableVertexAttribArray(8);
+            shader->resetPassState();
+        }
+        registry->endShader("cg_hudshader");
+        x += g.width * 1024.0f;
+    }
+    return 0;
+}

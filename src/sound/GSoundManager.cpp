@@ -1,0 +1,95 @@
+#include "sound/GSoundManager.h"
+
+#include <AL/al.h>
+#include <AL/alut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "models/MeshRecords.h"
+
+std::vector<SoundEntry> readSoundList(const std::string& path) {
+    std::vector<SoundEntry> entries;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return entries;
+    std::string line;
+    int c = 0;
+    bool more = true;
+    while (more) {
+        line.clear();
+        while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+        if (c == EOF && line.empty()) break;  // no line left (a last line without a break still counts)
+        more = c != EOF;
+        size_t pos = 0;
+        auto skipBlanks = [&] {
+            while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        };
+        auto word = [&] {
+            const size_t start = pos;
+            while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != '\r') ++pos;
+            return line.substr(start, pos - start);
+        };
+        skipBlanks();
+        SoundEntry entry;
+        copyText(entry.name, word());  // a path too long for the entry is cut, never written past it
+        skipBlanks();
+        entry.loop = word() == "true";
+        entries.push_back(entry);
+    }
+    std::fclose(file);
+    return entries;
+}
+
+GSoundManager* GSoundManager::instance() {
+    static GSoundManager* manager = new GSoundManager();
+    return manager;
+}
+
+void GSoundManager::loadSounds(const std::string& listPath) {
+    std::FILE* probe = std::fopen(listPath.c_str(), "r");
+    if (probe == nullptr) return;
+    std::fclose(probe);
+    entries = readSoundList(listPath);
+    if (alutInit(nullptr, nullptr) != AL_TRUE) {
+        std::cerr << "Warning: no sound device (" << alutGetErrorString(alutGetError())
+                  << "); the demo runs without sound." << std::endl;
+        return;
+    }
+    deviceOpen = true;
+    alGetError();
+    const ALsizei count = static_cast<ALsizei>(entries.size());
+    sources.assign(entries.size(), 0);
+    buffers.assign(entries.size(), 0);
+    alGenBuffers(count, buffers.data());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ALenum format = 0;
+        ALsizei size = 0;
+        ALfloat frequency = 0;
+        ALvoid* data = alutLoadMemoryFromFile(entries[i].name, &format, &size, &frequency);
+        // A file that cannot be read leaves its buffer empty: it plays silence.
+        if (data == nullptr) continue;
+        alBufferData(buffers[i], format, data, size, static_cast<ALsizei>(frequency));
+        std::free(data);
+    }
+    alGenSources(count, sources.data());
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].source = static_cast<int>(i);
+    alListenerf(AL_GAIN, 0.1f);
+}
+
+void GSoundManager::playMusic() {
+    if (!deviceOpen) return;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (std::strcmp(entries[i].name, MUSIC_FILE) != 0) continue;
+        const ALuint source = sources[static_cast<size_t>(entries[i].source)];
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) continue;
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers[i]));
+        alSourcei(source, AL_LOOPING, entries[i].loop ? AL_TRUE : AL_FALSE);
+        alSourcePlay(source);
+        std::printf("Playing sound %s looping %i\n", entries[i].name, entries[i].loop ? 1 : 0);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr std::size_t SOUND_NAME_SIZE = 50;
+constexpr const char* SOUND_LIST_FILE = "Data/music/sounds.ini";
+constexpr const char* MUSIC_FILE = "Data/music/epic.wav";
+
+struct SoundEntry {
+    int source = 0;
+    char name[SOUND_NAME_SIZE] = {};  // cut to 49 characters
+    bool loop = false;
+};
+
+// Reads the sound list (one "path loop-word" line per sound); every line read
+// becomes an entry, an empty one included.
+std::vector<SoundEntry> readSoundList(const std::string& path);
+
+// The demo's background music through OpenAL. Without a sound device the
+// program runs on silently after one warning.
+class GSoundManager {
+public:
+    static GSoundManager* instance();
+
+    void loadSounds(const std::string& listPath = SOUND_LIST_FILE);
+    // Starts every entry named like the music unless it is already playing.
+    void playMusic();
+    bool hasDevice() const { return deviceOpen; }
+
+    std::vector<SoundEntry> entries;
+    std::vector<unsigned int> sources;
+    std::vector<unsigned int> buffers;
+
+private:
+    GSoundManager() = default;
+    bool deviceOpen = false;
+};
