@@ -1,0 +1,243 @@
+// The demo's scene set-up, the frame driver with fixed frame times, and the
+// input handling driven through its seams.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <set>
+
+#include "app/AppFlags.h"
+#include "app/FpsText.h"
+#include "app/FrameDriver.h"
+#include "app/GApplication.h"
+#include "app/Input.h"
+#include "app/SceneSetup.h"
+#include "hud/GTextRenderer.h"
+#include "models/GModelInstance.h"
+#include "objects/GCamera.h"
+#include "render/GScene.h"
+#include "render/SceneFlags.h"
+#include "support/GlTestContext.h"
+
+namespace {
+
+// Held keys and a cursor the test sets.
+class ScriptedInput final : public InputSource {
+public:
+    bool isKeyDown(int key) override { return held.count(key) != 0; }
+    void cursorPosition(int& x, int& y) override {
+        x = cursorX;
+        y = cursorY;
+    }
+    std::set<int> held;
+    int cursorX = 0, cursorY = 0;
+};
+
+void expectAt(GModelInstance* instance, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(instance->modelPosition.x, x);
+    EXPECT_FLOAT_EQ(instance->modelPosition.y, y);
+    EXPECT_FLOAT_EQ(instance->modelPosition.z, z);
+}
+
+}  // namespace
+
+class Demo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ensureGlContext();
+        GScene& scene = GScene::instance();
+        static GCamera main;
+        main.setPerspective(60, 1.25f, 1, 5000);
+        scene.cameras = {&main};
+        scene.setCurrentCamera(&main);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(setUpScene(), 0);  // from the build folder's Data and camera.dat
+        testing::internal::GetCapturedStdout();
+    }
+    GScene& scene = GScene::instance();
+};
+
+TEST_F(Demo, SceneSetUp) {
+    ASSERT_EQ(scene.instances.size(), 10u);
+    EXPECT_EQ(scene.instances[0]->meshDrawInfo.size(), 11u);  // the castle first
+    EXPECT_EQ(scene.grids.size(), 2u);
+    EXPECT_EQ(scene.lights.size(), 1u);
+    EXPECT_EQ(scene.cameras.size(), 1u);
+    EXPECT_EQ(scene.lightOrbitScale, 2250.0f);
+    EXPECT_GE(scene.viewpoints.size(), 22u);
+    // The castle instance leaves out both waters and the hidden helper.
+    const auto& castle = scene.instances[0]->meshDrawInfo;
+    EXPECT_FALSE(castle[0].visible);
+    EXPECT_FALSE(castle[1].visible);
+    EXPECT_FALSE(castle[5].visible);
+    EXPECT_TRUE(castle[2].visible);
+    expectAt(scene.instances[1], 70, -148, -105);
+    expectAt(scene.instances[3], 110, -148, -105);
+    expectAt(scene.instances[9], 110, -148, -145);
+    for (size_t i = 1; i < 10; ++i) {
+        EXPECT_EQ(scene.instances[i]->animationState->currentAnimation, nullptr) << i;
+        EXPECT_EQ(scene.instances[i]->skeleton->scale, 0.2f);
+        EXPECT_NEAR(scene.instances[i]->modelRotation.y, 1.5707964f, 1e-7f);
+    }
+    const GVec4f camera = scene.cameras[0]->getPosition();
+    EXPECT_EQ(camera.z, 400.0f);
+}
+
+TEST_F(Demo, FrameDriverStartsCharactersAndMovesTheBlock) {
+    FrameDriver driver;
+    EXPECT_EQ(scene.flags, SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS);
+    driver.pathActive = false;  // the viewpoint stays where the test puts it
+    scene.currentViewpoint = 0;
+    driver.advance(0.25);
+    // The first frame moves the block to entry 0 at once.
+    expectAt(driver.instanceList[1], -70, -148, 215);
+    expectAt(driver.instanceList[4], -70, -148, 195);
+    expectAt(driver.instanceList[9], -30, -148, 175);
+    EXPECT_EQ(driver.instanceList[1]->modelRotation.y, 0.0f);
+    // One character starts in every frame whose gathered time passes 0.3 s, in index order.
+    std::vector<size_t> started;
+    for (int frame = 0; frame < 20; ++frame) {
+        driver.advance(0.25);
+        for (size_t i = 1; i < 10; ++i) {
+            if (driver.instanceList[i]->animationState->currentAnimation != nullptr &&
+                std::find(started.begin(), started.end(), i) == started.end()) {
+                started.push_back(i);
+            }
+        }
+    }
+    EXPECT_EQ(started, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(driver.instanceList[0]->animationState, nullptr);  // the castle never starts
+    // A viewpoint outside the table leaves the block; viewpoint 6 moves it and turns it.
+    scene.currentViewpoint = 1;
+    driver.advance(0.01);
+    expectAt(driver.instanceList[1], -70, -148, 215);
+    scene.currentViewpoint = 6;
+    driver.advance(0.01);
+    expectAt(driver.instanceList[1], 70, -148, -135);
+    EXPECT_NEAR(driver.instanceList[1]->modelRotation.y, 1.5707964f, 1e-7f);
+    scene.currentViewpoint = 0;
+}
+
+TEST_F(Demo, FpsText) {
+    struct Case {
+        double frameTime;
+        const char* text;
+    };
+    for (const Case& c : {Case{1.0 / 60.0, "60 fps"}, Case{0.5, "2 fps"}, Case{1.0 / 143.7, "144 fps"}}) {
+        EXPECT_EQ(formatFps(c.frameTime), c.text);
+    }
+}
+
+TEST_F(Demo, KeyToggleMessagesAndPolygonMode) {
+    GTextRenderer::instance().messages.clear();
+    const int flags = scene.flags;
+    struct Case {
+        int key;
+        const char* on;
+        const char* off;
+    };
+    const Case cases[] = {{GLFW_KEY_F3, "wireframe mode enabled...", "wireframe mode disabled..."},
+                          {GLFW_KEY_F6, "rendering skeletons...", "not rendering skeletons..."},
+                          {GLFW_KEY_F7, "rendering bounding spheres...", "not rendering bounding spheres..."},
+                          {GLFW_KEY_F8, "frustum culling inactive...", "frustum culling active..."},
+                          {GLFW_KEY_F9, "rendering bone hitboxes...", "not rendering bone hitboxes..."}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        onKey(c.key, GLFW_PRESS);
+        if (c.key == GLFW_KEY_F3) {
+            GLint mode[2] = {};
+            glGetIntegerv(GL_POLYGON_MODE, mode);
+            EXPECT_EQ(mode[0], GL_LINE);
+        }
+        onKey(c.key, GLFW_PRESS);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.on) + "\n" + c.off + "\n");
+    }
+    GLint mode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    EXPECT_EQ(scene.flags, flags);
+    EXPECT_STREQ(GTextRenderer::instance().messages.back(), "not rendering bone hitboxes...");
+
+    testing::internal::CaptureStdout();
+    scene.currentViewpoint = 3;
+    onKey(GLFW_KEY_DELETE, GLFW_PRESS);
+    onKey(GLFW_KEY_F4, GLFW_PRESS);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Moving camera from point #3 to point #4\n");
+    scene.currentViewpoint = 0;
+}
+
+TEST_F(Demo, EnterAppendsTheCameraPose) {
+    TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path(""));
+    scene.cameras[0]->setPosition({1.5f, 2, 3, 1});
+    onKey(GLFW_KEY_ENTER, GLFW_PRESS);
+    onKey(GLFW_KEY_ENTER, GLFW_PRESS);
+    std::filesystem::current_path(previous);
+    std::ifstream file(dir.path("camera.dat"));
+    std::string first, second;
+    std::getline(file, first);
+    std::getline(file, second);
+    EXPECT_EQ(first.substr(0, 28), "1.500000 2.000000 3.000000 0");
+    EXPECT_EQ(second, first);
+    scene.cameras[0]->setPosition({0, 0, 400, 1});
+}
+
+TEST_F(Demo, HeldKeysAndMouse) {
+    GApplication& app = GApplication::instance();
+    ScriptedInput input;
+    app.input = &input;
+    app.cameraSpeed = 150;
+    app.mouseX = app.mouseY = app.previousMouseX = app.previousMouseY = 0;
+    GCamera& camera = *scene.cameras[0];
+    camera.setPosition({0, 0, 0, 1});
+    camera.setRotation({0, 0, 0, 1});
+
+    // Page Up held for 60 frames: +60 and 60 lines; both held: unchanged, two lines a frame.
+    input.held = {GLFW_KEY_PAGE_UP};
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 60; ++i) app.processInput(0.0);
+    EXPECT_EQ(app.cameraSpeed, 210.0f);
+    input.held = {GLFW_KEY_PAGE_UP, GLFW_KEY_PAGE_DOWN};
+    app.processInput(0.0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app.cameraSpeed, 210.0f);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 62);
+    EXPECT_NE(out.find("Camera speed at 211\nCamera speed at 210\n"), std::string::npos);
+
+    // Movement: forward is -z, right is +x; speed times frame time.
+    app.cameraSpeed = 10;
+    struct Case {
+        int key;
+        float x, z;
+    };
+    for (const Case& c : {Case{GLFW_KEY_UP, 0, -5}, Case{GLFW_KEY_DOWN, 0, 5}, Case{GLFW_KEY_LEFT, -5, 0},
+                          Case{GLFW_KEY_RIGHT, 5, 0}}) {
+        camera.setPosition({0, 0, 0, 1});
+        input.held = {c.key};
+        app.processInput(0.5);
+        EXPECT_NEAR(camera.getPosition().x, c.x, 1e-5f);
+        EXPECT_NEAR(camera.getPosition().z, c.z, 1e-5f);
+    }
+    app.cameraSpeed = 0;  // a speed of 0 stops the movement
+    app.processInput(0.5);
+    EXPECT_NEAR(camera.getPosition().x, 5.0f, 1e-5f);
+
+    // Mouse: the first frame turns by the distance from the corner; right lowers y, down lowers x.
+    input.held.clear();
+    input.cursorX = 100;
+    input.cursorY = 50;
+    camera.setRotation({0, 0, 0, 1});
+    app.mouseX = app.mouseY = 0;
+    app.processInput(0.0);
+    EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
+    EXPECT_NEAR(camera.getRotation().x, -0.05f, 1e-6f);
+    app.processInput(0.0);  // the cursor did not move: no turn
+    EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
+    app.input = nullptr;
+    camera.setPosition({0, 0, 400, 1});
+}

@@ -1,0 +1,61 @@
+// The sound list and the music through OpenAL's wave-file output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "sound/GSoundManager.h"
+#include "support/GlTestContext.h"
+
+TEST(SoundList, LinesAndLoopWords) {
+    TempDir dir;
+    const std::string list = dir.write("sounds.ini",
+                                       "Data/music/epic.wav true\n"
+                                       "  Data/music/epic.wav\tTrue extra words\n"
+                                       "\n" +
+                                           std::string(80, 'x') + " true\n"
+                                           "last.wav true");  // no line break at the end
+    const std::vector<SoundEntry> entries = readSoundList(list);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_STREQ(entries[0].name, "Data/music/epic.wav");
+    EXPECT_TRUE(entries[0].loop);
+    EXPECT_STREQ(entries[1].name, "Data/music/epic.wav");
+    EXPECT_FALSE(entries[1].loop);  // any capital letter means no looping
+    EXPECT_STREQ(entries[2].name, "");
+    EXPECT_EQ(std::strlen(entries[3].name), 49u);  // cut to the entry, never past it
+    EXPECT_TRUE(entries[3].loop);
+    EXPECT_STREQ(entries[4].name, "last.wav");
+    EXPECT_TRUE(readSoundList(dir.path("none.ini")).empty());
+}
+
+TEST(SoundManager, MusicReallyPlaysIntoAWaveFile) {
+    // OpenAL writes what it plays into a file instead of a sound card.
+    TempDir dir;
+    const std::string output = dir.path("played.wav");
+    const std::string config = dir.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + output + "\n");
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    // Run from the build folder, where the generated music is.
+    ASSERT_TRUE(std::filesystem::exists("Data/music/epic.wav"));
+    GSoundManager* sound = GSoundManager::instance();
+    sound->loadSounds();
+    ASSERT_TRUE(sound->hasDevice());
+    ASSERT_EQ(sound->entries.size(), 1u);
+    testing::internal::CaptureStdout();
+    sound->playMusic();
+    sound->playMusic();  // already playing: not started again
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Playing sound Data/music/epic.wav looping 1\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::ifstream in(output, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u + 1000u);
+    size_t loud = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        const int sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (std::abs(sample) > 50) ++loud;
+    }
+    EXPECT_GT(loud, 1000u) << "the written audio is silence";
+}
