@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/AppFlags.h"
+#include "hud/GTextRenderer.h"
 #include "objects/GSkyBox.h"
 #include "render/GWaterGrid.h"
 #include "render/frame_fixture.h"
@@ -275,5 +276,7 @@ TEST_F(Passes, RecompileRequestIsCarriedOutOnceInTheNextObjectPass) {
     for (const char* key : {"cg_skinningshader", "cg_shadowshader", "cg_watershader", "cg_blur", "cg_bloom"}) {
         EXPECT_NE(out.find(std::string("Successfully recompiled shader \"") + key + "\""), std::string::npos) << key;
     }
-    EXPECT_NE(out.find("Recompiled shaders..."), std::string::npos);
+    const auto& log = GTextRenderer::instance().messages;
+    ASSERT_FALSE(log.empty());
+    EXPECT_STREQ(log.back(), "Recompiled shaders...");
 }
