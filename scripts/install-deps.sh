@@ -11,7 +11,7 @@ packages=(
   libstb-dev
   libgtest-dev libgmock-dev
   libglm-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils libx11-dev
   fonts-dejavu-core
 )
 

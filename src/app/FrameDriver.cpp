@@ -29,18 +29,24 @@ const BlockPlace BLOCK_PLACES[] = {
     {21, {-70, -148, 215, 1}, {0, 0, 0, 1}},
 };
 
-void moveCharacterBlock(const std::vector<GModelInstance*>& instanceList, int viewpoint) {
+void putBlock(const std::vector<GModelInstance*>& instanceList, const BlockPlace& place) {
+    for (size_t j = 1; j < instanceList.size(); ++j) {
+        const size_t index = j - 1;
+        const float column = static_cast<float>(index % 3), row = static_cast<float>(index / 3);
+        const GVec4f at = place.base + GVec4f(20.0f * column, 0, -20.0f * row, 1);
+        instanceList[j]->setPosition(GVec4f(at.x, at.y, at.z, 1));
+        instanceList[j]->setRotation(place.rotation);
+    }
+}
+
+// Returns true when the viewpoint has a place in the table.
+bool moveCharacterBlock(const std::vector<GModelInstance*>& instanceList, int viewpoint) {
     for (const BlockPlace& place : BLOCK_PLACES) {
         if (place.viewpoint != viewpoint) continue;
-        for (size_t j = 1; j < instanceList.size(); ++j) {
-            const size_t index = j - 1;
-            const float column = static_cast<float>(index % 3), row = static_cast<float>(index / 3);
-            const GVec4f at = place.base + GVec4f(20.0f * column, 0, -20.0f * row, 1);
-            instanceList[j]->setPosition(GVec4f(at.x, at.y, at.z, 1));
-            instanceList[j]->setRotation(place.rotation);
-        }
-        return;
+        putBlock(instanceList, place);
+        return true;
     }
+    return false;
 }
 
 void saveFrame(const GApplication& app, const std::string& path) {
@@ -61,8 +67,17 @@ FrameDriver::FrameDriver() {
     scene.flags |= SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
 }
 
+void FrameDriver::placeBlockAsOf(int viewpoint) {
+    const BlockPlace* latest = nullptr;
+    for (const BlockPlace& place : BLOCK_PLACES) {
+        if (place.viewpoint <= viewpoint) latest = &place;
+    }
+    if (latest != nullptr) putBlock(instanceList, *latest);
+}
+
 void FrameDriver::advance(double dt) {
     GScene& scene = GScene::instance();
+    elapsed += dt;
     startTimer += dt;
     // Start the idle characters one after another.
     if (startTimer > CHARACTER_START_INTERVAL) {
@@ -71,6 +86,9 @@ void FrameDriver::advance(double dt) {
             GAnimationState* state = character->animationState;
             if (state != nullptr && state->currentAnimation == nullptr && !state->animations->empty()) {
                 GScene::restartAnimation(character, &state->animations->front());
+                if (trace != nullptr) {
+                    *trace << "character " << nextCharacter << " starts dancing at " << elapsed << " s" << std::endl;
+                }
             }
         }
         startTimer = 0.0;
@@ -78,7 +96,9 @@ void FrameDriver::advance(double dt) {
     }
     // The block of characters jumps to its next place at certain viewpoints.
     const int viewpoint = static_cast<int>(scene.currentViewpoint);
-    if (viewpoint != previousViewpoint) moveCharacterBlock(instanceList, viewpoint);
+    if (viewpoint != previousViewpoint && moveCharacterBlock(instanceList, viewpoint) && trace != nullptr) {
+        *trace << "block moves at viewpoint " << viewpoint << " at " << elapsed << " s" << std::endl;
+    }
     previousViewpoint = viewpoint;
     // The opening flight plays once; then only the keyboard and mouse move the camera.
     if (pathActive && scene.followPath(dt) == 1) {
@@ -100,6 +120,8 @@ int runProgram(const LaunchOptions& options) {
         scene.followPath(0.0);  // place the camera there before the first frame
     }
     FrameDriver driver;
+    if (options.trace) driver.trace = &std::cout;
+    driver.placeBlockAsOf(static_cast<int>(scene.currentViewpoint));
     double lastTime = glfwGetTime();
     long framesDrawn = 0;
     while (!app.quitRequested()) {

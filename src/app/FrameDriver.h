@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <vector>
 
 #include "app/LaunchOptions.h"
@@ -16,12 +17,16 @@ public:
     // switches the sky box and the grids on.
     FrameDriver();
     void advance(double frameTime);
+    // Puts the block where the flight would have left it on reaching the viewpoint.
+    void placeBlockAsOf(int viewpoint);
 
     std::vector<GModelInstance*> instanceList;
     double startTimer = 0.0;
     unsigned int nextCharacter = 1;
     bool pathActive = true;
     int previousViewpoint = -1;
+    double elapsed = 0.0;
+    std::ostream* trace = nullptr;  // scripted events are printed here when set
 };
 
 // The program: start-up, then one frame after another until Escape (or the

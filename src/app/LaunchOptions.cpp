@@ -51,6 +51,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             ++i;
         } else if (arg == "--report-camera") {
             options.reportCamera = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
@@ -67,7 +69,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--report-camera] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--report-camera] [--trace] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
@@ -76,6 +78,7 @@ void printUsage(std::ostream& out) {
            "               start the opening flight at viewpoint N of camera.dat\n"
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
+           "  --trace      print when a character starts dancing and when the block moves\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";

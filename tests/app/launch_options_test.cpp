@@ -45,8 +45,9 @@ TEST(LaunchOptions, ArgumentTable) {
 }
 
 TEST(LaunchOptions, ScreenshotTakesAPath) {
-    const LaunchOptions o = LaunchOptions::parse({"--frames", "5", "--screenshot", "out.png", "--report-camera"});
+    const LaunchOptions o = LaunchOptions::parse({"--frames", "5", "--screenshot", "out.png", "--report-camera", "--trace"});
     EXPECT_TRUE(o.reportCamera);
+    EXPECT_TRUE(o.trace);
     EXPECT_EQ(o.action, Action::Run);
     EXPECT_EQ(o.screenshotPath, "out.png");
     EXPECT_EQ(o.frameLimit, 5);
@@ -55,7 +56,7 @@ TEST(LaunchOptions, ScreenshotTakesAPath) {
 TEST(LaunchOptions, UsageNamesEveryOption) {
     std::ostringstream out;
     printUsage(out);
-    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--report-camera", "--help", "--version"}) {
+    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--report-camera", "--trace", "--help", "--version"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

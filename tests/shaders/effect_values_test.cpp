@@ -64,6 +64,7 @@ technique States {
         ColorMask = {true, true, true, false};
         PolygonOffsetFillEnable = true;
         PolygonOffset = {2.0, 4.0};
+        PolygonMode = Fill;
         DepthFunc = Always;
     }
 }
@@ -200,6 +201,7 @@ TEST_F(EffectValues, RenderStatesHoldInsideThePassAndAreRestored) {
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);  // wireframe mode: the pass still fills its quads
     glClearColor(0.25f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -243,6 +245,10 @@ TEST_F(EffectValues, RenderStatesHoldInsideThePassAndAreRestored) {
     GLint program = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
+    GLint polygonModes[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    EXPECT_EQ(polygonModes[0], GL_LINE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 TEST_F(EffectValues, StateMatricesComeFromTheGlMatrixStack) {

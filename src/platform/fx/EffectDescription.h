@@ -62,6 +62,7 @@ enum class RenderStateKind {
     ColorMask,
     PolygonOffsetFillEnable,
     PolygonOffset,
+    PolygonMode,
 };
 
 struct RenderStateAssignment {

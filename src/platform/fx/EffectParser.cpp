@@ -74,6 +74,8 @@ const std::map<std::string, GLint>& enumNames() {
         // faces and windings
         {"Front", GL_FRONT}, {"Back", GL_BACK}, {"FrontAndBack", GL_FRONT_AND_BACK},
         {"CW", GL_CW}, {"CCW", GL_CCW},
+        // polygon modes
+        {"Fill", GL_FILL}, {"Line", GL_LINE}, {"Point", GL_POINT},
         // sampler states
         {"Nearest", GL_NEAREST}, {"Linear", GL_LINEAR},
         {"NearestMipMapNearest", GL_NEAREST_MIPMAP_NEAREST},
@@ -110,6 +112,7 @@ const std::map<std::string, StateSpec>& stateSpecs() {
         {"ColorMask", {RenderStateKind::ColorMask, 4, false, true}},
         {"PolygonOffsetFillEnable", {RenderStateKind::PolygonOffsetFillEnable, 1, false, true}},
         {"PolygonOffset", {RenderStateKind::PolygonOffset, 2, true, false}},
+        {"PolygonMode", {RenderStateKind::PolygonMode, 1, false, false}},
     };
     return specs;
 }

@@ -50,6 +50,12 @@ RenderStateAssignment current(RenderStateKind kind) {
             glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &s.floats[0]);
             glGetFloatv(GL_POLYGON_OFFSET_UNITS, &s.floats[1]);
             break;
+        case RenderStateKind::PolygonMode: {
+            GLint modes[2] = {GL_FILL, GL_FILL};  // front and back; the program always sets both
+            glGetIntegerv(GL_POLYGON_MODE, modes);
+            s.values[0] = modes[0];
+            break;
+        }
     }
     return s;
 }
@@ -79,6 +85,7 @@ void set(const RenderStateAssignment& s, bool restoring) {
             break;
         case RenderStateKind::PolygonOffsetFillEnable: setEnabled(GL_POLYGON_OFFSET_FILL, v[0]); break;
         case RenderStateKind::PolygonOffset: glPolygonOffset(s.floats[0], s.floats[1]); break;
+        case RenderStateKind::PolygonMode: glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(v[0])); break;
     }
 }
 

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The whole demo as a user meets it on a private Xvfb screen: start-up messages
+# in order with the music, the flight with the characters starting one after
+# another and the block jumping, F2 (fps counter), F3 (wireframe, checked on the
+# screen itself), Enter (a viewpoint appended to camera.dat), Escape (exit 0).
+# Then a start without any sound device: one warning, and the demo still runs.
+set -u
+. "$(dirname "$0")/lib.sh"
+program=$1
+data=$2
+camera=$3
+probe=$4
+work=$(mktemp -d)
+trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+pid=
+ln -s "$data" "$work/Data"
+cp "$camera" "$work/camera.dat"
+cd "$work"
+
+fail() {
+  echo "$*" >&2
+  echo "--- output of the demo:" >&2
+  cat out.txt >&2
+  exit 1
+}
+
+# Holds a key long enough for a frame (about a second each here) to see it.
+press() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+}
+
+# OpenAL's null device: a sound device that plays into nothing.
+ALSOFT_DRIVERS=null "$program" --trace >out.txt 2>&1 &
+pid=$!
+wait_for_line out.txt "Camera speed at 150" 90 || fail "no start-up"
+expect_in_order out.txt "Playing sound Data/music/epic.wav looping 1" "initialized glfw..." \
+  "glfw window opened..." "initialized glew..." "Using technique Lit." "Camera speed at 150" ||
+  fail "start-up messages out of order"
+
+# The characters start one after another, in index order, and the block jumps
+# to its second place when the flight reaches viewpoint 2.
+wait_for_line out.txt "character 9 starts dancing" 120 || fail "not all characters started"
+order=$(grep -o "^character [0-9]* starts" out.txt | awk '{print $2}' | tr '\n' ' ')
+[ "$order" = "1 2 3 4 5 6 7 8 9 " ] || fail "characters started in the order $order"
+times=$(grep "^character [0-9]* starts dancing at" out.txt | awk '{print $6}')
+echo "$times" | awk 'NR > 1 && $1 <= last { bad = 1 } { last = $1 } END { exit bad }' ||
+  fail "characters did not start one after another: $times"
+first_event=$(grep -m 1 -E "^(block moves|character)" out.txt)
+case "$first_event" in
+  "block moves at viewpoint 0 at "*) ;;
+  *) fail "the first frame did not place the block: $first_event" ;;
+esac
+wait_for_line out.txt "block moves at viewpoint 2" 120 || fail "the block did not jump at viewpoint 2"
+
+# F2: the fps counter.
+press F2
+wait_for_line out.txt "showing fps..." 30 || fail "F2 was not answered"
+
+# F3: every drawing turns to lines, so most of the screen goes dark.
+"$probe" grab filled.png || fail "could not read the screen"
+press F3
+wait_for_line out.txt "wireframe mode enabled..." 30 || fail "F3 was not answered"
+# A frame can take seconds on a software renderer: look until the lines show.
+filled=$("$probe" dark filled.png)
+for attempt in $(seq 40); do
+  sleep 1
+  "$probe" grab lines.png || fail "could not read the screen"
+  lines=$("$probe" dark lines.png)
+  awk -v l="$lines" 'BEGIN { exit !(l > 0.6) }' && break
+done
+# Mostly the black background between the lines, but the lines are there.
+awk -v f="$filled" -v l="$lines" 'BEGIN { exit !(f < 0.2 && l > 0.6 && l < 0.99) }' ||
+  fail "wireframe did not show: dark fraction $filled before F3, $lines after"
+[ -n "${MOATLIGHT_E2E_SHOTS:-}" ] && cp filled.png "$MOATLIGHT_E2E_SHOTS/filled.png" && cp lines.png "$MOATLIGHT_E2E_SHOTS/lines.png"
+
+# Enter: the current pose is appended to camera.dat.
+before=$(wc -l <camera.dat)
+press Return
+waited=0
+while [ "$(wc -l <camera.dat)" -le "$before" ] && [ $waited -lt 150 ]; do sleep 0.2; waited=$((waited + 1)); done
+[ "$(wc -l <camera.dat)" -eq $((before + 1)) ] || fail "Enter did not append one line to camera.dat"
+tail -n 1 camera.dat | grep -Eq '^(-?[0-9]+\.[0-9]{6} ){6}1\.000000$' || fail "appended line: $(tail -n 1 camera.dat)"
+
+press Escape
+wait_for_exit $pid 60 || fail "Escape did not end the demo"
+[ "$exit_status" = 0 ] || fail "Escape ended the demo with $exit_status"
+
+# No sound device at all: one clear warning, and the demo still runs.
+ALSOFT_DRIVERS=none "$program" --frames 2 >out.txt 2>&1 &
+pid=$!
+wait_for_exit $pid 90 || fail "the demo without sound did not end"
+[ "$exit_status" = 0 ] || fail "the demo without sound ended with $exit_status"
+[ "$(grep -c "no sound device" out.txt)" = 1 ] || fail "expected one warning about the missing sound device"
+if grep -q "^Playing sound" out.txt; then fail "music claimed to play without a device"; fi
+
+echo "start-up in order with music; characters 1-9 started at $(echo $times | tr '\n' ' ')s; block jumped at viewpoint 2;" \
+  "F2 fps, F3 wireframe (dark $filled -> $lines), Enter appended a viewpoint, Escape 0; silent start without a device"

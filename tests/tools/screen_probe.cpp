@@ -1,0 +1,112 @@
+// Reads what the X server shows, for the end-to-end tests: the demo draws into
+// its window, and this grabs the screen the way a user would see it.
+//   screen_probe grab FILE.png        the whole screen of $DISPLAY as PNG
+//   screen_probe compare A.png B.png  fraction of pixels that differ clearly
+//   screen_probe dark FILE.png        fraction of nearly black pixels
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int grab(const char* path) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "screen_probe: cannot open the display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::fprintf(stderr, "screen_probe: cannot read the screen\n");
+        XCloseDisplay(display);
+        return 1;
+    }
+    const int width = attributes.width, height = attributes.height;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+            out[2] = static_cast<unsigned char>(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    if (stbi_write_png(path, width, height, 3, rgb.data(), width * 3) == 0) {
+        std::fprintf(stderr, "screen_probe: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+};
+
+bool load(const char* path, Picture& picture) {
+    int channels = 0;
+    picture.pixels.reset(stbi_load(path, &picture.width, &picture.height, &channels, 3));
+    if (!picture.pixels) std::fprintf(stderr, "screen_probe: cannot read %s\n", path);
+    return static_cast<bool>(picture.pixels);
+}
+
+int compare(const char* first, const char* second) {
+    Picture a, b;
+    if (!load(first, a) || !load(second, b)) return 1;
+    if (a.width != b.width || a.height != b.height) {
+        std::printf("1\n");
+        return 0;
+    }
+    const size_t count = static_cast<size_t>(a.width) * a.height;
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(a.pixels.get()[i * 3 + c] - b.pixels.get()[i * 3 + c]) > 16) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    std::printf("%.4f\n", static_cast<double>(changed) / static_cast<double>(count));
+    return 0;
+}
+
+int dark(const char* path) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    const size_t count = static_cast<size_t>(p.width) * p.height;
+    size_t darkPixels = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* px = p.pixels.get() + i * 3;
+        if (px[0] + px[1] + px[2] < 3 * 24) ++darkPixels;
+    }
+    std::printf("%.4f\n", static_cast<double>(darkPixels) / static_cast<double>(count));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | compare A.png B.png | dark FILE.png\n");
+    return 2;
+}
