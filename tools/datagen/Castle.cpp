@@ -62,8 +62,10 @@ MeshData ground() {
     }
     for (size_t j = 0; j + 1 < zs.size(); ++j) {
         for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const bool inside = std::abs(xs[i] - CENTER_X) < courtyard && std::abs(xs[i + 1] - CENTER_X) < courtyard &&
-                                std::abs(zs[j] - CENTER_Z) < courtyard && std::abs(zs[j + 1] - CENTER_Z) < courtyard;
+            // Cells on the courtyard's edge count as inside: drawn twice at one height they would flicker.
+            const auto under = [&](float v, float centre) { return std::abs(v - centre) <= courtyard + 0.01f; };
+            const bool inside = under(xs[i], CENTER_X) && under(xs[i + 1], CENTER_X) && under(zs[j], CENTER_Z) &&
+                                under(zs[j + 1], CENTER_Z);
             if (inside) continue;
             const auto at = [&](size_t a, size_t b) { return index[b * xs.size() + a]; };
             mesh.triangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
