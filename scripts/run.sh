@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # All set-up, then the demo: fullscreen on the current display when there is
-# one, otherwise a bounded headless run under Xvfb. Extra arguments go to the demo.
+# one (extra arguments go to the demo). Without a display the demo is rendered
+# headless under Xvfb from several viewpoints of its flight and the pictures are
+# saved as PNG (extra arguments then choose them: VIEWPOINT[:FRAMES] ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-cd build
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  cd build
   exec ./moatlight "$@"
 fi
-frames=${MOATLIGHT_HEADLESS_FRAMES:-300}
-echo "No display found: running headless under Xvfb for $frames frames; the demo ends by itself."
-exec ../tests/with-xvfb.sh ./moatlight --frames "$frames" "$@"
+shots=$(pwd)/build/screenshots
+echo "No display found: rendering the demo headless under Xvfb into $shots ..."
+bash scripts/screenshots.sh "$shots" "$@"
+echo "Screenshots of the demo are in $shots"

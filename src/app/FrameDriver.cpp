@@ -125,7 +125,8 @@ int runProgram(const LaunchOptions& options) {
     double lastTime = glfwGetTime();
     long framesDrawn = 0;
     while (!app.quitRequested()) {
-        const double t = glfwGetTime();
+        // A fixed step replaces the clock for recordings; otherwise frames take what they take.
+        const double t = options.fixedStep > 0.0 ? lastTime + options.fixedStep : glfwGetTime();
         const double dt = t - lastTime;
         driver.advance(dt);
         lastTime = t;

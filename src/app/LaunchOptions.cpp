@@ -11,6 +11,15 @@ bool parsePositive(const std::string& text, long& value) {
     return ec == std::errc() && ptr == end && value > 0;
 }
 
+bool parseStep(const std::string& text, double& seconds) {
+    const char* end = text.data() + text.size();
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !(value > 0.0 && value <= 10.0)) return false;
+    seconds = value;
+    return true;
+}
+
 LaunchOptions invalid(std::string why) {
     LaunchOptions options;
     options.action = LaunchOptions::Action::Invalid;
@@ -51,6 +60,11 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             ++i;
         } else if (arg == "--report-camera") {
             options.reportCamera = true;
+        } else if (arg == "--step") {
+            if (i + 1 >= args.size() || !parseStep(args[i + 1], options.fixedStep)) {
+                return invalid("--step takes the seconds per frame, above 0 and at most 10");
+            }
+            ++i;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--screenshot") {
@@ -69,13 +83,16 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--report-camera] [--trace] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--report-camera] [--trace] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
            "               save the last of the --frames N frames as PNG\n"
            "  --viewpoint N\n"
            "               start the opening flight at viewpoint N of camera.dat\n"
+           "  --step SECONDS\n"
+           "               advance the demo by this much per frame instead of by the clock,\n"
+           "               so that a recording shows the same moments on any machine\n"
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
            "  --trace      print when a character starts dancing and when the block moves\n"

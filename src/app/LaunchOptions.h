@@ -15,6 +15,7 @@ struct LaunchOptions {
     std::string screenshotPath;  // PNG of the last frame drawn, when set
     bool reportCamera = false;   // print the main camera's pose when the demo ends
     long startViewpoint = 0;     // the opening flight starts at this viewpoint
+    double fixedStep = 0.0;      // seconds per frame instead of the clock; 0: the clock
     bool trace = false;          // print the scripted events (characters starting, block moves)
     std::string error;    // why the arguments were not accepted
 

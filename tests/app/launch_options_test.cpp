@@ -28,6 +28,12 @@ TEST(LaunchOptions, ArgumentTable) {
         {{"camera.dat"}, Action::Invalid, true, 0},
         {{"--screenshot"}, Action::Invalid, true, 0},
         {{"--screenshot", "out.png"}, Action::Invalid, true, 0},
+        {{"--step", "0.25"}, Action::Run, true, 0},
+        {{"--step"}, Action::Invalid, true, 0},
+        {{"--step", "0"}, Action::Invalid, true, 0},
+        {{"--step", "-1"}, Action::Invalid, true, 0},
+        {{"--step", "0.1s"}, Action::Invalid, true, 0},
+        {{"--step", "11"}, Action::Invalid, true, 0},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -53,10 +59,15 @@ TEST(LaunchOptions, ScreenshotTakesAPath) {
     EXPECT_EQ(o.frameLimit, 5);
 }
 
+TEST(LaunchOptions, StepReplacesTheClock) {
+    EXPECT_EQ(LaunchOptions::parse({}).fixedStep, 0.0);
+    EXPECT_EQ(LaunchOptions::parse({"--step", "0.25"}).fixedStep, 0.25);
+}
+
 TEST(LaunchOptions, UsageNamesEveryOption) {
     std::ostringstream out;
     printUsage(out);
-    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--report-camera", "--trace", "--help", "--version"}) {
+    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--step", "--report-camera", "--trace", "--help", "--version"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

@@ -11,7 +11,7 @@ ln -s "$data" "$work/Data"
 cd "$work"
 
 run() {
-  "$program" --windowed --frames 5 --report-camera >out.txt 2>&1 &
+  "$program" --windowed --frames 5 --report-camera "$@" >out.txt 2>&1 &
   local pid=$!
   wait_for_exit $pid 60 || exit 1
   if [ "$exit_status" != 0 ]; then
@@ -31,6 +31,16 @@ if ! awk -v x="$x" 'BEGIN { exit !(x > 0 && x < 100) }'; then
   exit 1
 fi
 
+# With a fixed step the flight no longer depends on how long frames take:
+# 5 frames of 0.5 s are the same place on every run, and a longer step gets further.
+stepped=$(run --step 0.5)
+[ "$(run --step 0.5)" = "$stepped" ] || { echo "two runs with --step 0.5 ended apart" >&2; exit 1; }
+further=$(run --step 1)
+xs=$(echo "$stepped" | awk '{print $3}')
+xf=$(echo "$further" | awk '{print $3}')
+awk -v a="$xs" -v b="$xf" 'BEGIN { exit !(a > 0 && b > a && b < 100) }' ||
+  { echo "fixed steps: 0.5 s gave $stepped, 1 s gave $further" >&2; exit 1; }
+
 # A damaged file: bad lines are skipped, one viewpoint is no flight. Without a
 # flight nothing overwrites the first frame's mouse look: the previous cursor
 # position starts at the window corner and the hidden cursor sits in the middle
@@ -44,4 +54,4 @@ line=$(run)
 rm camera.dat
 line=$(run)
 [ "$line" = "$still" ] || { echo "missing file: $line" >&2; exit 1; }
-echo "followed a two-point flight ($x); damaged and missing camera.dat start at (0, 0, 400)"
+echo "followed a two-point flight ($x; fixed steps $xs and $xf); damaged and missing camera.dat start at (0, 0, 400)"
