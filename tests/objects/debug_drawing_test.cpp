@@ -94,6 +94,20 @@ TEST_F(DebugDrawing, SphereDrawsAGreenCube) {
     expectNothingLeftEnabled();
 }
 
+TEST_F(DebugDrawing, LinesShowThroughWhatStandsInFront) {
+    // A depth buffer as if a wall stood right before the camera everywhere.
+    glEnable(GL_DEPTH_TEST);
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    GBoundingSphere sphere;
+    sphere.radius = 1.5f;
+    sphere.draw(&camera.view);
+    glClearDepth(1.0);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));  // the pass puts the depth test back
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_GT(countColour(*target, 1), 100);
+}
+
 TEST_F(DebugDrawing, WireframeModeKeepsLines) {
     GScene::instance().flags = 0x8000;
     GBoundingSphere sphere;
