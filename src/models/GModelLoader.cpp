@@ -1,3 +1,4 @@
+#include "models/HitBoxes.h"
 #include "models/GModelLoader.h"
 
 #include <assimp/cimport.h>
@@ -141,6 +142,8 @@ GModelLayout* GModelLoader::loadModel(const std::string& path, float scale, int 
         layout->buildRootSkeleton();
     } else {
         layout->skeleton = skeleton;
+        // Instances copy the skeleton and with it these boxes (the F9 display).
+        attachHitBoxes(*skeleton, layout->meshes);
     }
     for (GAnimatedMesh* mesh : layout->meshes) {
         if (mesh->bitangents.empty()) mesh->computeTangents();

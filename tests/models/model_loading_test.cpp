@@ -121,6 +121,31 @@ TEST_F(ModelLoading, SkinnedTreeBonesWeightsAndBindPose) {
     // No ambient colour in an .x material: 0 with alpha 0.
     EXPECT_EQ(quad.materials[0].ambient[0], 0.0f);
     EXPECT_EQ(quad.materials[0].ambientAlpha, 0.0f);
+
+    // Hit boxes: each vertex counts for its strongest bone, the first listed on a
+    // tie (A1 here, for all four); bones without vertices get none.
+    const int strongest = quad.vertexWeights[0].boneIndices[0];
+    for (int index = 0; index < 4; ++index) {
+        GBone* bone = root->findBone(index);
+        SCOPED_TRACE(bone->name);
+        if (index != strongest) {
+            EXPECT_EQ(bone->hitBox, nullptr);
+            continue;
+        }
+        ASSERT_NE(bone->hitBox, nullptr);
+        EXPECT_STREQ(bone->name, "A1");
+        EXPECT_NEAR(bone->hitBox->localMin.x, 0.5f, 1e-5f);
+        EXPECT_NEAR(bone->hitBox->localMax.x, 1.5f, 1e-5f);
+        EXPECT_NEAR(bone->hitBox->localMin.y, 1.5f, 1e-5f);
+        EXPECT_NEAR(bone->hitBox->localMax.y, 2.5f, 1e-5f);
+        // Turning the bone carries the box along: its transformed corners follow globalTransform.
+        bone->angles = GVec4f(0, 0, 1.5707964f, 0);
+        root->updateTransforms(nullptr);
+        const GVec4f movedMin = bone->globalTransform * bone->hitBox->localMin;
+        EXPECT_NEAR(bone->hitBox->transformedMin.x, movedMin.x, 1e-5f);
+        EXPECT_NEAR(bone->hitBox->transformedMin.y, movedMin.y, 1e-5f);
+        EXPECT_GT(std::abs(movedMin.y - bone->hitBox->localMin.y), 0.5f);  // a quarter turn about the joint
+    }
     delete layout;
 }
 
@@ -173,6 +198,21 @@ TEST_F(ModelLoading, DemoModelsLoadWithTheirStructure) {
     ASSERT_NE(box, nullptr);
     EXPECT_NEAR(box->localMin.y, 0.0f, 0.5f);
     EXPECT_NEAR(box->localMax.y - box->localMin.y, 17.5f, 1.5f);
+    // Hit boxes for the bones that move vertices, each inside the whole figure.
+    int withBoxes = 0;
+    for (int index = 0; index < 20; ++index) {
+        const GBone* bone = dwarf->skeleton->rootBone->findBone(index);
+        if (bone == nullptr || bone->hitBox == nullptr) continue;
+        ++withBoxes;
+        SCOPED_TRACE(bone->name);
+        for (const GVec4f& corner : {bone->hitBox->localMin, bone->hitBox->localMax}) {
+            EXPECT_GE(corner.y, box->localMin.y - 0.01f);
+            EXPECT_LE(corner.y, box->localMax.y + 0.01f);
+            EXPECT_GE(corner.x, box->localMin.x - 0.01f);
+            EXPECT_LE(corner.x, box->localMax.x + 0.01f);
+        }
+    }
+    EXPECT_GE(withBoxes, 10);
     delete castle;
     delete dwarf;
 }
