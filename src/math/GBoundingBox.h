@@ -1,6 +1,18 @@
 #pragma once
 
+#include <algorithm>
+
 #include "math/GMatrix16.h"
+
+// Widens lo and hi in x, y and z so that they take in p; w stays as it is.
+inline void growBounds(GVec4f& lo, GVec4f& hi, const GVec4f& p) {
+    lo.x = std::min(lo.x, p.x);
+    lo.y = std::min(lo.y, p.y);
+    lo.z = std::min(lo.z, p.z);
+    hi.x = std::max(hi.x, p.x);
+    hi.y = std::max(hi.y, p.y);
+    hi.z = std::max(hi.z, p.z);
+}
 
 // A box given by two opposite corners, with its eight corner points; the owner
 // transforms the corners and calls computeCorners.

@@ -1,7 +1,6 @@
 #include "models/GModelLayout.h"
 
-#include <algorithm>
-
+#include "math/GBoundingBox.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
 
@@ -56,14 +55,7 @@ int GModelLayout::computeBoundingBox() {
                 first = false;
                 continue;
             }
-            GVec4f& lo = boundingBox->localMin;
-            GVec4f& hi = boundingBox->localMax;
-            lo.x = std::min(lo.x, p.x);
-            lo.y = std::min(lo.y, p.y);
-            lo.z = std::min(lo.z, p.z);
-            hi.x = std::max(hi.x, p.x);
-            hi.y = std::max(hi.y, p.y);
-            hi.z = std::max(hi.z, p.z);
+            growBounds(boundingBox->localMin, boundingBox->localMax, p);
         }
     }
     boundingBox->computeCorners();
@@ -76,12 +68,7 @@ int GModelLayout::buildRootSkeleton() {
         mesh->vertexWeights.clear();
         for (size_t j = 0; j < mesh->positions.size(); ++j) {
             const GVec4f& p = mesh->positions[j];
-            lo.x = std::min(lo.x, p.x);
-            lo.y = std::min(lo.y, p.y);
-            lo.z = std::min(lo.z, p.z);
-            hi.x = std::max(hi.x, p.x);
-            hi.y = std::max(hi.y, p.y);
-            hi.z = std::max(hi.z, p.z);
+            growBounds(lo, hi, p);
             mesh->vertexWeights.push_back({static_cast<int>(j), {0}, {1.0f}});
         }
     }

@@ -1,6 +1,5 @@
 #include "models/HitBoxes.h"
 
-#include <algorithm>
 #include <map>
 
 #include "math/GBoundingBox.h"
@@ -35,9 +34,7 @@ void attachHitBoxes(GSkeleton& skeleton, const std::vector<GAnimatedMesh*>& mesh
             const GVec4f& p = mesh->positions[static_cast<size_t>(record.vertexIndex)];
             auto [it, inserted] = bounds.try_emplace(bone, Bounds{p, p});
             if (inserted) continue;
-            Bounds& b = it->second;
-            b.min = GVec4f(std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z), 1);
-            b.max = GVec4f(std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z), 1);
+            growBounds(it->second.min, it->second.max, p);
         }
     }
     for (const auto& [index, b] : bounds) {

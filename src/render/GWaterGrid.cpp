@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "math/GBoundingBox.h"
 #include "models/GMesh.h"
 #include "models/GModelLayout.h"
 #include "objects/GCamera.h"
@@ -26,12 +27,7 @@ GWaterGrid::GWaterGrid(GMesh* mesh) : sourceMesh(mesh) {
     } else {
         GVec4f lo = sourceMesh->positions.front(), hi = lo;
         for (const GVec4f& p : sourceMesh->positions) {
-            lo.x = std::min(lo.x, p.x);
-            lo.y = std::min(lo.y, p.y);
-            lo.z = std::min(lo.z, p.z);
-            hi.x = std::max(hi.x, p.x);
-            hi.y = std::max(hi.y, p.y);
-            hi.z = std::max(hi.z, p.z);
+            growBounds(lo, hi, p);
         }
         const GVec4f half = (hi - lo) / 2.0f;
         center = GVec4f(lo.x + half.x, lo.y + half.y, lo.z + half.z, 1);
