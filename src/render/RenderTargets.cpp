@@ -9,7 +9,7 @@
 
 namespace {
 
-struct TextureSpec {
+struct TextureSetup {
     GLenum internalFormat;
     GLenum format;
     GLint wrap;
@@ -17,17 +17,17 @@ struct TextureSpec {
 };
 
 // An unsized texture of the given base format with its wrap and filter modes.
-GLuint createTexture(GLsizei width, GLsizei height, const TextureSpec& spec, const float* border = nullptr) {
+GLuint createTexture(GLsizei width, GLsizei height, const TextureSetup& setup, const float* border = nullptr) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.internalFormat), width, height, 0, spec.format, GL_FLOAT,
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(setup.internalFormat), width, height, 0, setup.format, GL_FLOAT,
                  nullptr);
     if (border != nullptr) glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, spec.wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, spec.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, setup.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, setup.wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, spec.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, setup.minFilter);
     return texture;
 }
 

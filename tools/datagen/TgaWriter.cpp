@@ -73,7 +73,7 @@ void writeTga(const std::string& path, const Image& image, const TgaOptions& opt
     out.push_back(0);                                      // no image id
     out.push_back(0);                                      // no colour map
     out.push_back(static_cast<std::uint8_t>(useRle ? 10 : 2));
-    for (int i = 0; i < 5; ++i) out.push_back(0);          // colour map spec
+    for (int i = 0; i < 5; ++i) out.push_back(0);          // colour map fields, all zero
     put16(out, 0);                                         // x origin
     put16(out, 0);                                         // y origin
     put16(out, image.width);

@@ -91,15 +91,15 @@ const std::map<std::string, GLint>& enumNames() {
     return names;
 }
 
-struct StateSpec {
+struct StateShape {
     RenderStateKind kind;
     int count;       // how many values the state takes
     bool isFloat;    // numbers rather than names
     bool isBoolean;  // true/false
 };
 
-const std::map<std::string, StateSpec>& stateSpecs() {
-    static const std::map<std::string, StateSpec> specs = {
+const std::map<std::string, StateShape>& stateShapes() {
+    static const std::map<std::string, StateShape> shapes = {
         {"DepthTestEnable", {RenderStateKind::DepthTestEnable, 1, false, true}},
         {"DepthFunc", {RenderStateKind::DepthFunc, 1, false, false}},
         {"DepthMask", {RenderStateKind::DepthMask, 1, false, true}},
@@ -114,7 +114,7 @@ const std::map<std::string, StateSpec>& stateSpecs() {
         {"PolygonOffset", {RenderStateKind::PolygonOffset, 2, true, false}},
         {"PolygonMode", {RenderStateKind::PolygonMode, 1, false, false}},
     };
-    return specs;
+    return shapes;
 }
 
 const std::map<std::string, GLenum>& samplerStateNames() {
@@ -477,12 +477,12 @@ private:
     }
 
     bool parseRenderState(Context& ctx, const Token& key, PassDescription& pass) {
-        const auto spec = stateSpecs().find(key.text);
-        if (spec == stateSpecs().end()) {
+        const auto shape = stateShapes().find(key.text);
+        if (shape == stateShapes().end()) {
             return fail(ctx, key.line, "unknown render state '" + key.text + "'");
         }
         RenderStateAssignment assignment;
-        assignment.kind = spec->second.kind;
+        assignment.kind = shape->second.kind;
         std::vector<Token> values;
         const Token first = ctx.lexer.next();
         if (first.kind == Token::Kind::Punct && first.text == "{") {
@@ -497,13 +497,13 @@ private:
         } else {
             values.push_back(first);
         }
-        if (static_cast<int>(values.size()) != spec->second.count) {
-            return fail(ctx, key.line, key.text + " takes " + std::to_string(spec->second.count) +
+        if (static_cast<int>(values.size()) != shape->second.count) {
+            return fail(ctx, key.line, key.text + " takes " + std::to_string(shape->second.count) +
                                            " value(s)");
         }
         for (size_t i = 0; i < values.size(); ++i) {
             const Token& v = values[i];
-            if (spec->second.isFloat) {
+            if (shape->second.isFloat) {
                 if (!parseFloat(v.text, assignment.floats[i])) {
                     return fail(ctx, v.line, key.text + " takes numbers, not '" + describe(v) + "'");
                 }
@@ -511,7 +511,7 @@ private:
             }
             const auto e = enumNames().find(v.text);
             const bool boolean = v.text == "true" || v.text == "false";
-            if (e == enumNames().end() || boolean != spec->second.isBoolean) {
+            if (e == enumNames().end() || boolean != shape->second.isBoolean) {
                 return fail(ctx, v.line, "'" + describe(v) + "' is not a value of " + key.text);
             }
             assignment.values[i] = e->second;
