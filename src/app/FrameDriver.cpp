@@ -115,13 +115,15 @@ int runProgram(const LaunchOptions& options) {
     }
     GApplication& app = GApplication::instance();
     GScene& scene = GScene::instance();
-    if (options.startViewpoint > 0 && static_cast<size_t>(options.startViewpoint) + 1 < scene.viewpoints.size()) {
-        scene.currentViewpoint = static_cast<unsigned int>(options.startViewpoint);
-        scene.followPath(0.0);  // place the camera there before the first frame
-    }
     FrameDriver driver;
     if (options.trace) driver.trace = &std::cout;
-    driver.placeBlockAsOf(static_cast<int>(scene.currentViewpoint));
+    if (options.startViewpoint > 0 && static_cast<size_t>(options.startViewpoint) + 1 < scene.viewpoints.size()) {
+        // Camera and block where the flight would have brought them; from the
+        // start the first frame does both itself.
+        scene.currentViewpoint = static_cast<unsigned int>(options.startViewpoint);
+        scene.followPath(0.0);
+        driver.placeBlockAsOf(static_cast<int>(options.startViewpoint));
+    }
     double lastTime = glfwGetTime();
     long framesDrawn = 0;
     while (!app.quitRequested()) {
