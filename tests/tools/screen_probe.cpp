@@ -1,7 +1,6 @@
 // Reads what the X server shows, for the end-to-end tests: the demo draws into
 // its window, and this grabs the screen the way a user would see it.
 //   screen_probe grab FILE.png        the whole screen of $DISPLAY as PNG
-//   screen_probe compare A.png B.png  fraction of pixels that differ clearly
 //   screen_probe dark FILE.png        fraction of nearly black pixels
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,7 +11,6 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -67,27 +65,6 @@ bool load(const char* path, Picture& picture) {
     return static_cast<bool>(picture.pixels);
 }
 
-int compare(const char* first, const char* second) {
-    Picture a, b;
-    if (!load(first, a) || !load(second, b)) return 1;
-    if (a.width != b.width || a.height != b.height) {
-        std::printf("1\n");
-        return 0;
-    }
-    const size_t count = static_cast<size_t>(a.width) * a.height;
-    size_t changed = 0;
-    for (size_t i = 0; i < count; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(a.pixels.get()[i * 3 + c] - b.pixels.get()[i * 3 + c]) > 16) {
-                ++changed;
-                break;
-            }
-        }
-    }
-    std::printf("%.4f\n", static_cast<double>(changed) / static_cast<double>(count));
-    return 0;
-}
-
 int dark(const char* path) {
     Picture p;
     if (!load(path, p)) return 1;
@@ -105,8 +82,7 @@ int dark(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
-    std::fprintf(stderr, "usage: screen_probe grab FILE.png | compare A.png B.png | dark FILE.png\n");
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png\n");
     return 2;
 }
