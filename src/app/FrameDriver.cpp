@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/GApplication.h"
+#include "app/Input.h"
 #include "app/Startup.h"
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
@@ -124,11 +125,16 @@ int runProgram(const LaunchOptions& options) {
         scene.followPath(0.0);
         driver.placeBlockAsOf(static_cast<int>(options.startViewpoint));
     }
-    double lastTime = glfwGetTime();
+    for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
+    // A fixed step replaces the clock for recordings: the demo's time is then the
+    // frame count times the step from 0, and so are the light, the water and the
+    // dances, so the same arguments give the same frames on every run.
+    const bool fixedStep = options.fixedStep > 0.0;
+    double lastTime = fixedStep ? 0.0 : glfwGetTime();
+    if (fixedStep) scene.setAnimationStartTimes(0.0);
     long framesDrawn = 0;
     while (!app.quitRequested()) {
-        // A fixed step replaces the clock for recordings; otherwise frames take what they take.
-        const double t = options.fixedStep > 0.0 ? lastTime + options.fixedStep : glfwGetTime();
+        const double t = fixedStep ? static_cast<double>(framesDrawn + 1) * options.fixedStep : glfwGetTime();
         const double dt = t - lastTime;
         driver.advance(dt);
         lastTime = t;

@@ -1,5 +1,6 @@
 #include "app/LaunchOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -18,6 +19,23 @@ bool parseStep(const std::string& text, double& seconds) {
     if (ec != std::errc() || ptr != end || !(value > 0.0 && value <= 10.0)) return false;
     seconds = value;
     return true;
+}
+
+// "F6,F7" → {6, 7}: function keys F1 to F12.
+bool parseFunctionKeys(const std::string& text, std::vector<int>& keys) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, comma - start);
+        long number = 0;
+        if (name.size() < 2 || (name[0] != 'F' && name[0] != 'f') || !parsePositive(name.substr(1), number) ||
+            number > 12) {
+            return false;
+        }
+        keys.push_back(static_cast<int>(number));
+        start = comma + 1;
+    }
+    return !keys.empty();
 }
 
 LaunchOptions invalid(std::string why) {
@@ -67,6 +85,11 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             ++i;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--press") {
+            if (i + 1 >= args.size() || !parseFunctionKeys(args[i + 1], options.pressedKeys)) {
+                return invalid("--press takes function keys separated by commas, for example F6,F7");
+            }
+            ++i;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
@@ -83,7 +106,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--report-camera] [--trace] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--report-camera] [--trace] [--press KEYS] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
@@ -92,10 +115,11 @@ void printUsage(std::ostream& out) {
            "               start the opening flight at viewpoint N of camera.dat\n"
            "  --step SECONDS\n"
            "               advance the demo by this much per frame instead of by the clock,\n"
-           "               so that a recording shows the same moments on any machine\n"
+           "               from 0, so that the same options give the same frames on every run\n"
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
            "  --trace      print when a character starts dancing and when the block moves\n"
+           "  --press KEYS press function keys once before the first frame, for example F6,F7\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";

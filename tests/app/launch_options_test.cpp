@@ -64,10 +64,20 @@ TEST(LaunchOptions, StepReplacesTheClock) {
     EXPECT_EQ(LaunchOptions::parse({"--step", "0.25"}).fixedStep, 0.25);
 }
 
+TEST(LaunchOptions, PressTakesFunctionKeys) {
+    EXPECT_EQ(LaunchOptions::parse({"--press", "F6,F7"}).pressedKeys, (std::vector<int>{6, 7}));
+    EXPECT_EQ(LaunchOptions::parse({"--press", "f12"}).pressedKeys, (std::vector<int>{12}));
+    for (const char* bad : {"", "F0", "F13", "G6", "F6,", ",F6", "F6,,F7", "F"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(LaunchOptions::parse({"--press", bad}).action, Action::Invalid);
+    }
+    EXPECT_EQ(LaunchOptions::parse({"--press"}).action, Action::Invalid);
+}
+
 TEST(LaunchOptions, UsageNamesEveryOption) {
     std::ostringstream out;
     printUsage(out);
-    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--step", "--report-camera", "--trace", "--help", "--version"}) {
+    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--step", "--report-camera", "--trace", "--press", "--help", "--version"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

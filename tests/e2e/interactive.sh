@@ -31,8 +31,10 @@ press() {
   xdotool keyup "$1"
 }
 
-# OpenAL's null device: a sound device that plays into nothing.
-ALSOFT_DRIVERS=null "$program" --trace >out.txt 2>&1 &
+# OpenAL's null device: a sound device that plays into nothing. A fixed step of
+# 0.35 s starts one character per frame however long frames take (two tests at
+# once on a software renderer), so the waits below only bound a hang.
+ALSOFT_DRIVERS=null "$program" --trace --step 0.35 >out.txt 2>&1 &
 pid=$!
 wait_for_line out.txt "Camera speed at 150" 90 || fail "no start-up"
 expect_in_order out.txt "Playing sound Data/music/epic.wav looping 1" "initialized glfw..." \
@@ -41,7 +43,7 @@ expect_in_order out.txt "Playing sound Data/music/epic.wav looping 1" "initializ
 
 # The characters start one after another, in index order, and the block jumps
 # to its second place when the flight reaches viewpoint 2.
-wait_for_line out.txt "character 9 starts dancing" 120 || fail "not all characters started"
+wait_for_line out.txt "character 9 starts dancing" 240 || fail "not all characters started"
 order=$(grep -o "^character [0-9]* starts" out.txt | awk '{print $2}' | tr '\n' ' ')
 [ "$order" = "1 2 3 4 5 6 7 8 9 " ] || fail "characters started in the order $order"
 times=$(grep "^character [0-9]* starts dancing at" out.txt | awk '{print $6}')
@@ -52,7 +54,7 @@ case "$first_event" in
   "block moves at viewpoint 0 at "*) ;;
   *) fail "the first frame did not place the block: $first_event" ;;
 esac
-wait_for_line out.txt "block moves at viewpoint 2" 120 || fail "the block did not jump at viewpoint 2"
+wait_for_line out.txt "block moves at viewpoint 2" 240 || fail "the block did not jump at viewpoint 2"
 
 # F2: the fps counter.
 press F2
