@@ -1,16 +1,24 @@
-// Frame time of the demo's full frame at 1280 x 1024, the time of each pass
-// (GL timer queries), and the floor: every target bound and cleared and the
-// post-processing run, with no scene drawn. Run from the build folder on a
-// display (bench/run.sh starts a private Xvfb).
+// Where the time of a frame goes, at 1280 x 1024 from a wide view of the castle.
+//
+// Per pass: its time (wall clock, the GL finished before and after), its vertex part (the same pass with a
+// 1 x 1 scissor box, so that the rasteriser drops almost every fragment; the
+// rest of the pass time is fragment work), triangles (primitives generated),
+// fragments shaded (fragment-program invocations, overdraw included) and draw
+// calls. Then what each shading feature of the scene image costs, the whole
+// frame, and the floor: the same passes with nothing in the scene and no sky.
+// The last line is the frame / floor ratio.
+//
+// Run from the build folder on a display (bench/run.sh starts a private Xvfb).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,37 +26,175 @@
 #include "app/GApplication.h"
 #include "app/Startup.h"
 #include "models/GModelInstance.h"
-#include "objects/GCamera.h"
-#include "objects/GLightSource.h"
+#include "objects/GTextureCache.h"
 #include "render/GScene.h"
-#include "render/GWaterGrid.h"
 #include "render/SceneFlags.h"
+
+// Draw calls are counted by standing in for the GL's own entry points: the
+// engine, linked into this program, calls these, and they forward to the GL.
+namespace {
+long drawCalls = 0;
+template <typename F>
+F nextSymbol(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" {
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    static auto real = nextSymbol<void (*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
+    ++drawCalls;
+    real(mode, count, type, indices);
+}
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    static auto real = nextSymbol<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+    ++drawCalls;
+    real(mode, first, count);
+}
+void glBegin(GLenum mode) {
+    static auto real = nextSymbol<void (*)(GLenum)>("glBegin");
+    ++drawCalls;
+    real(mode);
+}
+}
 
 namespace {
 
+constexpr int FRAMES = 5;
+
 double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// GPU milliseconds of one piece of work (glFinish makes the software renderer's time count).
-double gpuMilliseconds(const std::function<void()>& work) {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_TIME_ELAPSED, query);
-    work();
-    glEndQuery(GL_TIME_ELAPSED);
-    GLuint64 nanoseconds = 0;
-    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
-    glDeleteQueries(1, &query);
-    return static_cast<double>(nanoseconds) / 1e6;
-}
+struct Figures {
+    double gpuMs = 0;
+    double triangles = 0;
+    double fragments = 0;
+    double draws = 0;
+};
 
 double wallMilliseconds(const std::function<void()>& work) {
+    glFinish();
     const auto start = std::chrono::steady_clock::now();
     work();
     glFinish();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One piece of work, timed with the GL finished before and after (a software
+// renderer's timer queries only see part of its work), with a primitive count
+// and a fragment count.
+Figures measure(const std::function<void()>& work) {
+    const bool statistics = GLEW_ARB_pipeline_statistics_query;
+    GLuint queries[2] = {0, 0};
+    glGenQueries(2, queries);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, queries[0]);
+    glBeginQuery(statistics ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB : GL_SAMPLES_PASSED, queries[1]);
+    const long drawsBefore = drawCalls;
+    const double ms = wallMilliseconds(work);
+    glEndQuery(statistics ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB : GL_SAMPLES_PASSED);
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint64 values[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) glGetQueryObjectui64v(queries[i], GL_QUERY_RESULT, &values[i]);
+    glDeleteQueries(2, queries);
+    return {ms, static_cast<double>(values[0]), static_cast<double>(values[1]),
+            static_cast<double>(drawCalls - drawsBefore)};
+}
+
+// The same work with a 1 x 1 scissor box: what is left is vertex work and set-up.
+double vertexMilliseconds(const std::function<void()>& work) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    const double ms = measure(work).gpuMs;
+    glDisable(GL_SCISSOR_TEST);
+    return ms;
+}
+
+struct Pass {
+    const char* name;
+    std::function<void()> run;
+};
+
+struct PassRow {
+    std::vector<double> gpu, vertex, triangles, fragments, draws;
+};
+
+std::vector<PassRow> measurePasses(const std::vector<Pass>& passes) {
+    std::vector<PassRow> rows(passes.size());
+    for (int f = 0; f < FRAMES; ++f) {
+        for (size_t i = 0; i < passes.size(); ++i) {
+            const Figures all = measure(passes[i].run);
+            rows[i].gpu.push_back(all.gpuMs);
+            rows[i].triangles.push_back(all.triangles);
+            rows[i].fragments.push_back(all.fragments);
+            rows[i].draws.push_back(all.draws);
+            rows[i].vertex.push_back(vertexMilliseconds(passes[i].run));
+        }
+    }
+    return rows;
+}
+
+double medianFrame(const std::function<void()>& frame) {
+    std::vector<double> times;
+    for (int f = 0; f < FRAMES; ++f) times.push_back(wallMilliseconds(frame));
+    return median(times);
+}
+
+// Scene-image time with one shading feature taken away, against the time with all.
+void featureCosts(GScene& scene, const std::function<void()>& sceneImage) {
+    const double all = median({measure(sceneImage).gpuMs, measure(sceneImage).gpuMs, measure(sceneImage).gpuMs});
+    auto without = [&](const char* name, const std::function<void()>& off, const std::function<void()>& on) {
+        off();
+        const double t = median({measure(sceneImage).gpuMs, measure(sceneImage).gpuMs, measure(sceneImage).gpuMs});
+        on();
+        std::printf("  %-44s %8.1f ms\n", name, all - t);
+    };
+    std::printf("scene image %.1f ms; what each feature costs in it:\n", all);
+    // Every point maps outside the shadow map, where the lookup returns before sampling.
+    const GMatrix16 shadowMatrix = scene.shadowMatrix;
+    GMatrix16 outside;
+    outside.m[3] = -10.0f;
+    outside.m[15] = 1.0f;
+    without("shadow lookups (4 filtered taps)", [&] { scene.shadowMatrix = outside; },
+            [&] { scene.shadowMatrix = shadowMatrix; });
+    std::vector<std::vector<int>> bumpMaps;
+    without("bump mapping (3 height-map taps)",
+            [&] {
+                for (GModelInstance* instance : scene.instances) {
+                    bumpMaps.emplace_back();
+                    for (auto& info : instance->meshDrawInfo) {
+                        bumpMaps.back().push_back(info.bumpMap);
+                        info.bumpMap = -1;
+                    }
+                }
+            },
+            [&] {
+                for (size_t i = 0; i < scene.instances.size(); ++i) {
+                    auto& infos = scene.instances[i]->meshDrawInfo;
+                    for (size_t k = 0; k < infos.size(); ++k) infos[k].bumpMap = bumpMaps[i][k];
+                }
+            });
+    std::vector<unsigned int> textures;
+    for (const auto& [file, name] : GTextureCache::instance()->textures) textures.push_back(name);
+    auto setAnisotropy = [&](float level) {
+        for (unsigned int t : textures) {
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    float anisotropy = 1.0f;
+    if (!textures.empty()) {
+        glBindTexture(GL_TEXTURE_2D, textures.front());
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "anisotropic filtering (%.0fx, against 1x)", anisotropy);
+    without(label, [&] { setAnisotropy(1.0f); }, [&] { setAnisotropy(anisotropy); });
+    without("sky box", [&] { scene.flags &= ~SCENE_DRAW_SKYBOX; }, [&] { scene.flags |= SCENE_DRAW_SKYBOX; });
 }
 
 }  // namespace
@@ -62,70 +208,52 @@ int main() {
     GApplication& app = GApplication::instance();
     GScene& scene = GScene::instance();
     scene.flags = SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
-    scene.currentViewpoint = 19;  // a wide view of the castle
+    scene.currentViewpoint = 19;  // a wide view of the castle, moat and pool
     scene.followPath(0.0);
-    const int frames = 8;
     double time = 1.0;
+    const double dt = 0.02;
 
-    auto scenePasses = [&](std::map<std::string, std::vector<double>>& table) {
-        table["full frame (wall)"].push_back(wallMilliseconds([&] { scene.render(app.flags, time, 0.02); }));
-        GCamera* light = scene.lights.front()->camera;
-        table["1 shadow map 8192 x 8192"].push_back(gpuMilliseconds([&] {
-            glBindFramebuffer(GL_FRAMEBUFFER, scene.shadowFramebuffer);
-            glViewport(0, 0, static_cast<GLsizei>(scene.shadowWidth), static_cast<GLsizei>(scene.shadowHeight));
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            GCamera* saved = scene.getCurrentCamera();
-            scene.setCurrentCamera(light);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            scene.renderObjects(app.flags | 0x4, time, 0.02);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            scene.setCurrentCamera(saved);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }));
-        for (GGrid* grid : scene.grids) {
-            auto* water = dynamic_cast<GWaterGrid*>(grid);
-            table["2 refraction (per surface)"].push_back(
-                gpuMilliseconds([&] { scene.refractionPass(water, app.flags, time, 0.02); }));
-            table["3 reflection (per surface)"].push_back(
-                gpuMilliseconds([&] { scene.reflectionPass(water, app.flags, time, 0.02); }));
-        }
-        table["4 scene image 1280 x 1024"].push_back(gpuMilliseconds([&] {
-            glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneFramebuffer);
-            glViewport(0, 0, app.width, app.height);
-            glDrawBuffer(GL_COLOR_ATTACHMENT0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            scene.renderObjects(app.flags, time, 0.02);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }));
-        table["5 blur 512 x 512"].push_back(gpuMilliseconds([&] {
-            glBindFramebuffer(GL_FRAMEBUFFER, scene.blurFramebuffer);
-            glViewport(0, 0, 512, 512);
-            glDrawBuffer(GL_COLOR_ATTACHMENT0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            scene.blur(scene.sceneColorTexture);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }));
-        table["6 bloom 1280 x 1024"].push_back(gpuMilliseconds([&] {
-            glViewport(0, 0, app.width, app.height);
-            scene.bloom(scene.sceneColorTexture, scene.blurTextureA);
-        }));
-        time += 0.02;
+    // The frame once, so that the shadow matrix and water images are in place.
+    scene.render(app.flags, time, dt);
+    const std::vector<Pass> passes = {
+        {"shadow map", [&] { scene.shadowPass(app.flags, time, dt); }},
+        {"water images (all surfaces)", [&] { scene.waterPasses(app.flags, time, dt); }},
+        {"scene image", [&] { scene.sceneImagePass(app.flags, time, dt); }},
+        {"blur", [&] { scene.blurPass(); }},
+        {"bloom", [&] { scene.bloomPass(); }},
+    };
+    const auto frame = [&] {
+        scene.render(app.flags, time, dt);
+        time += dt;
     };
 
-    std::map<std::string, std::vector<double>> full, floor;
-    for (int f = 0; f < frames; ++f) scenePasses(full);
+    const std::vector<PassRow> rows = measurePasses(passes);
+    const double frameMs = medianFrame(frame);
+    featureCosts(scene, passes[2].run);
+
     // The floor: the same passes with nothing in the scene and no sky.
     const std::vector<GModelInstance*> instances = scene.instances;
     scene.instances.clear();
+    const int sceneFlags = scene.flags;
     scene.flags = 0;
-    for (int f = 0; f < frames; ++f) scenePasses(floor);
+    const std::vector<PassRow> floorRows = measurePasses(passes);
+    const double floorMs = medianFrame(frame);
     scene.instances = instances;
+    scene.flags = sceneFlags;
 
-    std::printf("%-30s %12s %12s\n", "pass (median ms, 8 frames)", "demo scene", "floor");
-    for (const auto& [name, values] : full) {
-        std::printf("%-30s %12.1f %12.1f\n", name.c_str(), median(values), median(floor[name]));
+    std::printf("\n%-30s %9s %9s %9s %12s %12s %6s %9s\n", "pass (median of 5 frames)", "ms", "vertex", "fragment",
+                "triangles", "fragments", "draws", "floor ms");
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const double gpu = median(rows[i].gpu), vertex = std::min(median(rows[i].vertex), gpu);
+        std::printf("%-30s %9.1f %8.0f%% %8.0f%% %12.0f %12.0f %6.0f %9.1f\n", passes[i].name, gpu,
+                    gpu > 0 ? 100.0 * vertex / gpu : 0.0, gpu > 0 ? 100.0 * (gpu - vertex) / gpu : 0.0,
+                    median(rows[i].triangles), median(rows[i].fragments), median(rows[i].draws),
+                    median(floorRows[i].gpu));
     }
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("%-30s %9.1f %40s %9.1f\n", "whole frame (wall clock)", frameMs, "", floorMs);
+    std::printf("renderer: %s; fragments counted as %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                GLEW_ARB_pipeline_statistics_query ? "fragment-program invocations" : "samples passed");
+    std::printf("frame / floor ratio: %.2f (frame %.1f ms, floor %.1f ms)\n", frameMs / floorMs, frameMs, floorMs);
     app.closeWindow();
     return 0;
 }

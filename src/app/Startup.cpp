@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <iostream>
 
 #include "app/GApplication.h"
@@ -16,7 +17,14 @@ constexpr const char* WINDOW_TITLE = "Ostrel Tavrin/Dunsel Winter 2011";
 constexpr float START_CAMERA_SPEED = 150.0f;
 }  // namespace
 
-int initialize(bool fullscreen) {
+int initialize(bool fullscreen, StartupPhases* phases) {
+    StartupPhases ignored;
+    StartupPhases& took = phases != nullptr ? *phases : ignored;
+    auto lap = [last = std::chrono::steady_clock::now()](double& phase) mutable {
+        const auto now = std::chrono::steady_clock::now();
+        phase = std::chrono::duration<double>(now - last).count();
+        last = now;
+    };
     GSoundManager* sound = GSoundManager::instance();
     sound->loadSounds();
     sound->playMusic();
@@ -24,9 +32,12 @@ int initialize(bool fullscreen) {
     GApplication& app = GApplication::instance();
     // Nothing below can work without the window and the GL entry points.
     if (app.openWindow(WINDOW_TITLE, fullscreen) != 0) return 999;
+    lap(took.window);
     GTextRenderer::instance().loadFont();
     if (setUpScene() != 0) return 999;
+    lap(took.data);
     GShaderRegistry::instance()->loadShaders();
+    lap(took.effects);
 
     app.cameraSpeed = START_CAMERA_SPEED;
     std::cout << "Camera speed at " << app.cameraSpeed << "\n" << std::flush;
@@ -36,5 +47,6 @@ int initialize(bool fullscreen) {
     scene.createShadowTarget();
     scene.createSceneTarget();
     scene.createBlurTarget();
+    lap(took.targets);
     return 0;
 }

@@ -34,50 +34,73 @@ void setClipPlane(bool on, float a, float b, float c, float d) {
 }  // namespace
 
 int GScene::render(int appFlags, double time, double frameTime) {
-    const GApplication& app = GApplication::instance();
-    if (!lights.empty() && lights.front()->camera != nullptr) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        GCamera* saved = getCurrentCamera();
-        GCamera* light = lights.front()->camera;
-        light->setPosition(lights.front()->getPosition());
-        setCurrentCamera(light);
-        GVec4f d = GVec4f(0, 0, 0, 1) - light->getPosition();
-        d.normalize();
-        light->setPosition(GVec4f(-SHADOW_CAMERA_DISTANCE * d.x, -SHADOW_CAMERA_DISTANCE * d.y,
-                                  -SHADOW_CAMERA_DISTANCE * d.z, 1));
-        light->lookAt(GVec4f(0, 0, 0, 1), GVec4f(0, 1, 1, 1));
-        glPolygonOffset(2.5f, 1.0f);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        renderObjects(appFlags | PASS_SHADOW, time, frameTime);
-        glPolygonOffset(0.0f, 0.0f);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        shadowMatrix = BIAS * (GMatrix16::identity() * light->projection * light->view);
-        setCurrentCamera(saved);
-    }
+    shadowPass(appFlags, time, frameTime);
+    waterPasses(appFlags, time, frameTime);
+    sceneImagePass(appFlags, time, frameTime);
+    blurPass();
+    bloomPass();
+    return 0;
+}
+
+int GScene::shadowPass(int appFlags, double time, double frameTime) {
+    if (lights.empty() || lights.front()->camera == nullptr) return 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GCamera* saved = getCurrentCamera();
+    GCamera* light = lights.front()->camera;
+    light->setPosition(lights.front()->getPosition());
+    setCurrentCamera(light);
+    GVec4f d = GVec4f(0, 0, 0, 1) - light->getPosition();
+    d.normalize();
+    light->setPosition(GVec4f(-SHADOW_CAMERA_DISTANCE * d.x, -SHADOW_CAMERA_DISTANCE * d.y,
+                              -SHADOW_CAMERA_DISTANCE * d.z, 1));
+    light->lookAt(GVec4f(0, 0, 0, 1), GVec4f(0, 1, 1, 1));
+    glPolygonOffset(2.5f, 1.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    renderObjects(appFlags | PASS_SHADOW, time, frameTime);
+    glPolygonOffset(0.0f, 0.0f);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    shadowMatrix = BIAS * (GMatrix16::identity() * light->projection * light->view);
+    setCurrentCamera(saved);
+    return 0;
+}
+
+int GScene::waterPasses(int appFlags, double time, double frameTime) {
     for (GGrid* grid : grids) {
         if (auto* water = dynamic_cast<GWaterGrid*>(grid)) {
             refractionPass(water, appFlags, time, frameTime);
             reflectionPass(water, appFlags, time, frameTime);
         }
     }
+    return 0;
+}
+
+int GScene::sceneImagePass(int appFlags, double time, double frameTime) {
+    const GApplication& app = GApplication::instance();
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glViewport(0, 0, app.width, app.height);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderObjects(appFlags, time, frameTime);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+}
 
+int GScene::blurPass() {
     glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffer);
     glViewport(0, 0, static_cast<GLsizei>(blurWidth), static_cast<GLsizei>(blurHeight));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT);
     blur(sceneColorTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+}
 
+int GScene::bloomPass() {
+    const GApplication& app = GApplication::instance();
     glViewport(0, 0, app.width, app.height);
     bloom(sceneColorTexture, blurTextureA);
     return 0;

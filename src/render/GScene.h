@@ -48,6 +48,13 @@ public:
 
     // One frame: shadow map, water images, scene image, blur, bloom onto the screen.
     int render(int flags, double time, double frameTime);
+    // The passes of render, in frame order. The shadow pass returns 1 when
+    // there is no light with a shadow camera and draws nothing.
+    int shadowPass(int flags, double time, double frameTime);
+    int waterPasses(int flags, double time, double frameTime);
+    int sceneImagePass(int flags, double time, double frameTime);
+    int blurPass();
+    int bloomPass();
     // Sky box, instances, debug shapes and grids for the current camera.
     int renderObjects(int flags, double time, double frameTime);
     int refractionPass(GWaterGrid* water, int flags, double time, double frameTime);

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
     const std::string actualPath = argv[1], referencePath = argv[2], outDir = argv[3];
     const int tolerance = argc > 4 ? std::atoi(argv[4]) : 24;
-    const double maxShare = argc > 5 ? std::atof(argv[5]) : 0.002;
+    const double maxShare = argc > 5 ? std::atof(argv[5]) : 0.001;
     Image full, reference;
     if (!load(actualPath, full) || !load(referencePath, reference)) return 2;
     Image actual = halve(full);

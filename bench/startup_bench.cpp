@@ -1,0 +1,60 @@
+// Start-up to the first finished frame, the way the demo does it, split into
+// its phases, with the process's CPU time and peak memory. Run from the build
+// folder on a display (bench/run.sh starts a private Xvfb); each run is a
+// fresh process, so the peak is the demo's own.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/FrameDriver.h"
+#include "app/GApplication.h"
+#include "app/Startup.h"
+
+namespace {
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+}  // namespace
+
+int main() {
+    const auto start = std::chrono::steady_clock::now();
+    std::ostringstream silence;
+    std::streambuf* console = std::cout.rdbuf(silence.rdbuf());  // start-up messages are not figures
+    StartupPhases phases;
+    const int started = initialize(false, &phases);
+    if (started != 0) {
+        std::cout.rdbuf(console);
+        return 1;
+    }
+    GApplication& app = GApplication::instance();
+    FrameDriver driver;
+    const auto frameStart = std::chrono::steady_clock::now();
+    driver.advance(0.0);
+    app.update(0.0, 0.0);
+    app.render(0.0, 0.0);
+    glFinish();
+    std::cout.rdbuf(console);
+    const auto end = std::chrono::steady_clock::now();
+    const double firstFrame = std::chrono::duration<double>(end - frameStart).count();
+    const double total = std::chrono::duration<double>(end - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("start-up phase                 seconds\n");
+    std::printf("  window and GL                %7.3f\n", phases.window);
+    std::printf("  data (models, textures)      %7.3f\n", phases.data);
+    std::printf("  effects                      %7.3f\n", phases.effects);
+    std::printf("  render targets               %7.3f\n", phases.targets);
+    std::printf("  first frame                  %7.3f\n", firstFrame);
+    std::printf("start-up to the first frame: %.2f s wall, %.2f s CPU; peak memory %.0f MB\n", total, cpuSeconds(),
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    app.closeWindow();
+    return 0;
+}
