@@ -46,7 +46,7 @@ int GScene::shadowPass(int appFlags, double time, double frameTime) {
     if (lights.empty() || lights.front()->camera == nullptr) return 1;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);  // the target has no colour image
     GCamera* saved = getCurrentCamera();
     GCamera* light = lights.front()->camera;
     light->setPosition(lights.front()->getPosition());
@@ -84,6 +84,11 @@ int GScene::sceneImagePass(int appFlags, double time, double frameTime) {
     glViewport(0, 0, app.width, app.height);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth first: the instances' depth alone, with the depth-only effect of the
+    // shadow map. The shaded pass then finds every covered fragment behind this
+    // depth and skips it before shading, so each pixel is lit once, and the sky
+    // is only drawn where nothing stands in front of it.
+    renderObjects(appFlags | PASS_SHADOW, time, frameTime);
     renderObjects(appFlags, time, frameTime);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return 0;
@@ -134,9 +139,11 @@ int GScene::renderObjects(int passFlags, double time, double frameTime) {
                 lights.front()->camera->render(time, frameTime, &view, nullptr, passFlags);
             }
         }
-        if ((passFlags & PASS_WATER) == 0 && (flags & SCENE_DRAW_GRIDS)) {
-            for (GGrid* grid : grids) grid->render(time, frameTime, &view, nullptr, passFlags);
-        }
+    }
+    // The grids (the water surfaces) once, over everything they may cover: drawing
+    // them again after every instance, as once done, only repeated the same pixels.
+    if (!shadow && (passFlags & PASS_WATER) == 0 && (flags & SCENE_DRAW_GRIDS)) {
+        for (GGrid* grid : grids) grid->render(time, frameTime, &view, nullptr, passFlags);
     }
     return 0;
 }

@@ -48,14 +48,16 @@ int GScene::createShadowTarget() {
     shadowWidth = shadowHeight = 8192;
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+    const float white[4] = {1, 1, 1, 1};
     const GLsizei w = static_cast<GLsizei>(shadowWidth), h = static_cast<GLsizei>(shadowHeight);
-    shadowColorTexture = createTexture(w, h, {GL_RGB, GL_RGB, GL_CLAMP_TO_BORDER, GL_LINEAR}, black);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     shadowDepthTexture = createTexture(w, h, {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_CLAMP_TO_BORDER, GL_LINEAR}, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepthTexture, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shadowColorTexture, 0);
+    // The shadow pass writes depth only: no colour image to fill, clear or keep
+    // (an 8192 x 8192 colour texture would cost 256 MB and a clear per frame).
+    shadowColorTexture = 0;
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
     return finishTarget();
 }
 

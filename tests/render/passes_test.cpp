@@ -97,8 +97,8 @@ TEST_F(Passes, CameraListGridsAndCulling) {
     EXPECT_EQ(scene.cameras[1], scene.lights.front()->camera);
     EXPECT_EQ(scene.cameras[2], water->reflectionCamera);
     EXPECT_EQ(scene.currentCamera, 0u);
-    // Grids only in the scene image, once after each instance.
-    ASSERT_EQ(counting.passes.size(), 2u);
+    // Grids only in the scene image, once after all instances.
+    ASSERT_EQ(counting.passes.size(), 1u);
     for (int flags : counting.passes) EXPECT_EQ(flags & (PASS_SHADOW | PASS_WATER), 0);
 
     // An instance far outside the view is skipped unless culling is off.

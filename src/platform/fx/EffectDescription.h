@@ -63,6 +63,7 @@ enum class RenderStateKind {
     PolygonOffsetFillEnable,
     PolygonOffset,
     PolygonMode,
+    ClipPlane0Enable,
 };
 
 struct RenderStateAssignment {

@@ -113,6 +113,7 @@ const std::map<std::string, StateShape>& stateShapes() {
         {"PolygonOffsetFillEnable", {RenderStateKind::PolygonOffsetFillEnable, 1, false, true}},
         {"PolygonOffset", {RenderStateKind::PolygonOffset, 2, true, false}},
         {"PolygonMode", {RenderStateKind::PolygonMode, 1, false, false}},
+        {"ClipPlane0Enable", {RenderStateKind::ClipPlane0Enable, 1, false, true}},
     };
     return shapes;
 }

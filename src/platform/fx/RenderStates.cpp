@@ -46,6 +46,7 @@ RenderStateAssignment current(RenderStateKind kind) {
         case RenderStateKind::PolygonOffsetFillEnable:
             s.values[0] = glIsEnabled(GL_POLYGON_OFFSET_FILL);
             break;
+        case RenderStateKind::ClipPlane0Enable: s.values[0] = glIsEnabled(GL_CLIP_DISTANCE0); break;
         case RenderStateKind::PolygonOffset:
             glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &s.floats[0]);
             glGetFloatv(GL_POLYGON_OFFSET_UNITS, &s.floats[1]);
@@ -84,6 +85,7 @@ void set(const RenderStateAssignment& s, bool restoring) {
                         v[2] ? GL_TRUE : GL_FALSE, v[3] ? GL_TRUE : GL_FALSE);
             break;
         case RenderStateKind::PolygonOffsetFillEnable: setEnabled(GL_POLYGON_OFFSET_FILL, v[0]); break;
+        case RenderStateKind::ClipPlane0Enable: setEnabled(GL_CLIP_DISTANCE0, v[0]); break;
         case RenderStateKind::PolygonOffset: glPolygonOffset(s.floats[0], s.floats[1]); break;
         case RenderStateKind::PolygonMode: glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(v[0])); break;
     }
