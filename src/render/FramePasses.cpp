@@ -31,6 +31,17 @@ void setClipPlane(bool on, float a, float b, float c, float d) {
     if (on) skinning->setFloat4("CustomClipPlane0", a, b, c, d);
 }
 
+// Depth first, then shading: the instances' depth alone with the depth-only
+// effect of the shadow map, then the whole object pass. Shading then finds
+// every covered fragment behind this depth and skips it before running the
+// fragment program, so each pixel is lit once, and the sky is drawn only where
+// nothing stands in front of it. (The water images gain nothing from it: their
+// few fragments cost less than drawing every instance twice.)
+void depthThenShade(GScene& scene, int passFlags, double time, double frameTime) {
+    scene.renderObjects(passFlags | PASS_SHADOW, time, frameTime);
+    scene.renderObjects(passFlags, time, frameTime);
+}
+
 }  // namespace
 
 int GScene::render(int appFlags, double time, double frameTime) {
@@ -84,12 +95,7 @@ int GScene::sceneImagePass(int appFlags, double time, double frameTime) {
     glViewport(0, 0, app.width, app.height);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Depth first: the instances' depth alone, with the depth-only effect of the
-    // shadow map. The shaded pass then finds every covered fragment behind this
-    // depth and skips it before shading, so each pixel is lit once, and the sky
-    // is only drawn where nothing stands in front of it.
-    renderObjects(appFlags | PASS_SHADOW, time, frameTime);
-    renderObjects(appFlags, time, frameTime);
+    depthThenShade(*this, appFlags, time, frameTime);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return 0;
 }

@@ -49,11 +49,11 @@ order=$(grep -o "^character [0-9]* starts" out.txt | awk '{print $2}' | tr '\n' 
 times=$(grep "^character [0-9]* starts dancing at" out.txt | awk '{print $6}')
 echo "$times" | awk 'NR > 1 && $1 <= last { bad = 1 } { last = $1 } END { exit bad }' ||
   fail "characters did not start one after another: $times"
-first_event=$(grep -m 1 -E "^(block moves|character)" out.txt)
-case "$first_event" in
-  "block moves at viewpoint 0 at "*) ;;
-  *) fail "the first frame did not place the block: $first_event" ;;
-esac
+# The first frame (at 0.35 s on the fixed step) starts character 1 and places the block.
+first_block=$(grep -m 1 "^block moves" out.txt)
+[ "$first_block" = "block moves at viewpoint 0 at 0.35 s" ] || fail "the first frame did not place the block: $first_block"
+[ "$(grep -m 1 "^character" out.txt)" = "character 1 starts dancing at 0.35 s" ] ||
+  fail "the first frame did not start character 1"
 wait_for_line out.txt "block moves at viewpoint 2" 240 || fail "the block did not jump at viewpoint 2"
 
 # F2: the fps counter.
