@@ -6,7 +6,8 @@
 // fragments shaded (fragment-program invocations, overdraw included) and draw
 // calls. Then what each shading feature of the scene image costs, the whole
 // frame, and the floor: the same passes with nothing in the scene and no sky.
-// The last line is the frame / floor ratio.
+// Then the same passes at the low quality preset. The last two lines are the
+// frame / floor ratio and the low preset's frame against the same floor.
 //
 // Run from the build folder on a display (bench/run.sh starts a private Xvfb).
 #include <GL/glew.h>
@@ -241,19 +242,32 @@ int main() {
     scene.instances = instances;
     scene.flags = sceneFlags;
 
-    std::printf("\n%-30s %9s %9s %9s %12s %12s %6s %9s\n", "pass (median of 5 frames)", "ms", "vertex", "fragment",
-                "triangles", "fragments", "draws", "floor ms");
+    // The low preset's frame in the same run, against the floor above.
+    const QualitySettings high = scene.quality;
+    QualitySettings::byName("low", scene.quality);
+    scene.recreateRenderTargets();
+    scene.render(app.flags, time, dt);  // its effects' variants compiled before timing
+    const std::vector<PassRow> lowRows = measurePasses(passes);
+    const double lowMs = medianFrame(frame);
+    scene.quality = high;
+    scene.recreateRenderTargets();
+
+    std::printf("\n%-30s %9s %9s %9s %12s %12s %6s %9s %9s\n", "pass (median of 5 frames)", "ms", "vertex",
+                "fragment", "triangles", "fragments", "draws", "floor ms", "low ms");
     for (size_t i = 0; i < passes.size(); ++i) {
         const double gpu = median(rows[i].gpu), vertex = std::min(median(rows[i].vertex), gpu);
-        std::printf("%-30s %9.1f %8.0f%% %8.0f%% %12.0f %12.0f %6.0f %9.1f\n", passes[i].name, gpu,
+        std::printf("%-30s %9.1f %8.0f%% %8.0f%% %12.0f %12.0f %6.0f %9.1f %9.1f\n", passes[i].name, gpu,
                     gpu > 0 ? 100.0 * vertex / gpu : 0.0, gpu > 0 ? 100.0 * (gpu - vertex) / gpu : 0.0,
                     median(rows[i].triangles), median(rows[i].fragments), median(rows[i].draws),
-                    median(floorRows[i].gpu));
+                    median(floorRows[i].gpu), median(lowRows[i].gpu));
     }
-    std::printf("%-30s %9.1f %40s %9.1f\n", "whole frame (wall clock)", frameMs, "", floorMs);
+    std::printf("%-30s %9.1f %60s %9.1f %9.1f\n", "whole frame (wall clock)", frameMs, "", floorMs, lowMs);
     std::printf("renderer: %s; fragments counted as %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 GLEW_ARB_pipeline_statistics_query ? "fragment-program invocations" : "samples passed");
-    std::printf("frame / floor ratio: %.2f (frame %.1f ms, floor %.1f ms)\n", frameMs / floorMs, frameMs, floorMs);
+    std::printf("frame / floor ratio at high quality: %.2f (frame %.1f ms, floor %.1f ms)\n", frameMs / floorMs, frameMs,
+                floorMs);
+    std::printf("low preset frame / high floor ratio: %.2f (frame %.1f ms, floor %.1f ms)\n", lowMs / floorMs, lowMs,
+                floorMs);
     app.closeWindow();
     return 0;
 }

@@ -1,14 +1,17 @@
 #include "app/FrameDriver.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <iostream>
 
 #include "app/GApplication.h"
 #include "app/Input.h"
+#include "app/SoftwareRenderer.h"
 #include "app/Startup.h"
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
+#include "objects/GTextureCache.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
 #include "platform/ScreenCapture.h"
@@ -110,9 +113,18 @@ void FrameDriver::advance(double dt) {
 }
 
 int runProgram(const LaunchOptions& options) {
+    QualitySettings quality;
+    QualitySettings::byName(options.quality, quality);  // the options accept only known names
+    GScene::instance().quality = quality;
+    GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
     if (initialize(options.fullscreen) != 0) {
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
         return 999;
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (quality.name != "low" && renderer != nullptr && isSoftwareRenderer(renderer)) {
+        std::cout << "The GL renderer (" << renderer << ") is a software one: --quality low makes the demo move\n"
+                  << std::flush;
     }
     GApplication& app = GApplication::instance();
     GScene& scene = GScene::instance();

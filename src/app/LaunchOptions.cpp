@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include "render/QualitySettings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <ostream>
@@ -85,6 +87,12 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             ++i;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--quality") {
+            QualitySettings settings;
+            if (i + 1 >= args.size() || !QualitySettings::byName(args[i + 1], settings)) {
+                return invalid("--quality takes low, medium or high");
+            }
+            options.quality = args[++i];
         } else if (arg == "--press") {
             if (i + 1 >= args.size() || !parseFunctionKeys(args[i + 1], options.pressedKeys)) {
                 return invalid("--press takes function keys separated by commas, for example F6,F7");
@@ -106,7 +114,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--report-camera] [--trace] [--press KEYS] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--press KEYS] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
@@ -116,6 +124,10 @@ void printUsage(std::ostream& out) {
            "  --step SECONDS\n"
            "               advance the demo by this much per frame instead of by the clock,\n"
            "               from 0, so that the same options give the same frames on every run\n"
+           "  --quality low|medium|high\n"
+           "               detail against speed: high (the default) is the full demo; low makes\n"
+           "               it move on a software renderer (smaller shadow map, water and scene\n"
+           "               images, no anisotropic filtering)\n"
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
            "  --trace      print when a character starts dancing and when the block moves\n"

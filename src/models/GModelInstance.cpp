@@ -129,6 +129,7 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
         shader->setFloat("SpecularPower", material.shininess);
     }
     shader->setFloat("Bump", bumpStrength);
+    shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
     registry->beginShader("cg_skinningshader");
     while (shader->nextPass()) {
         shader->setPassState();
@@ -146,7 +147,7 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
             shader->setTexture("ColorMap", static_cast<unsigned>(info.colorMap));
             shader->enableTexture("ColorMap");
         }
-        if (info.bumpMap == -1) {
+        if (info.bumpMap == -1 || !scene.quality.bumpMapping) {
             shader->setFloat("UseNormal", 0.0f);
             shader->disableTexture("NormalMap");
         } else {

@@ -4,6 +4,16 @@
 
 #include "platform/ImageReader.h"
 
+namespace {
+
+GLfloat anisotropyLevel(bool on) {
+    GLfloat anisotropy = 1.0f;
+    if (on) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    return anisotropy;
+}
+
+}  // namespace
+
 GTextureCache* GTextureCache::instance() {
     static GTextureCache* cache = new GTextureCache();
     return cache;
@@ -27,11 +37,20 @@ int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
-    GLfloat anisotropy = 1.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel(anisotropicFiltering));
     glGenerateMipmap(GL_TEXTURE_2D);
 
     textures[fileName] = texture;
     return static_cast<int>(texture);
+}
+
+void GTextureCache::setAnisotropicFiltering(bool on) {
+    anisotropicFiltering = on;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (const auto& [file, texture] : textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel(on));
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }

@@ -13,7 +13,12 @@ public:
     // file cannot be read (a later request tries again).
     int loadTexture(const std::string& fileName, int readFlags);
 
+    // Sets the filtering of every texture loaded so far and of those to come:
+    // the GL's largest anisotropy, or none.
+    void setAnisotropicFiltering(bool on);
+
     std::map<std::string, unsigned int> textures;
+    bool anisotropicFiltering = true;
 
 private:
     GTextureCache() = default;

@@ -38,7 +38,7 @@ void setClipPlane(bool on, float a, float b, float c, float d) {
 // nothing stands in front of it. (The water images gain nothing from it: their
 // few fragments cost less than drawing every instance twice.)
 void depthThenShade(GScene& scene, int passFlags, double time, double frameTime) {
-    scene.renderObjects(passFlags | PASS_SHADOW, time, frameTime);
+    if (scene.quality.depthFirst) scene.renderObjects(passFlags | PASS_SHADOW, time, frameTime);
     scene.renderObjects(passFlags, time, frameTime);
 }
 
@@ -80,19 +80,26 @@ int GScene::shadowPass(int appFlags, double time, double frameTime) {
 }
 
 int GScene::waterPasses(int appFlags, double time, double frameTime) {
+    // Drawn in turns on a lower quality: refraction in one frame, reflection in
+    // the next, each image a frame old at most. Both come in the first frame
+    // after the targets are made, so that neither is ever empty.
+    const bool both = !quality.alternateWaterImages || !waterImagesFilled;
+    const bool refraction = both || (waterFrame % 2) == 0;
+    const bool reflection = both || (waterFrame % 2) == 1;
+    ++waterFrame;
+    waterImagesFilled = true;
     for (GGrid* grid : grids) {
         if (auto* water = dynamic_cast<GWaterGrid*>(grid)) {
-            refractionPass(water, appFlags, time, frameTime);
-            reflectionPass(water, appFlags, time, frameTime);
+            if (refraction) refractionPass(water, appFlags, time, frameTime);
+            if (reflection) reflectionPass(water, appFlags, time, frameTime);
         }
     }
     return 0;
 }
 
 int GScene::sceneImagePass(int appFlags, double time, double frameTime) {
-    const GApplication& app = GApplication::instance();
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
-    glViewport(0, 0, app.width, app.height);
+    glViewport(0, 0, static_cast<GLsizei>(sceneWidth), static_cast<GLsizei>(sceneHeight));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     depthThenShade(*this, appFlags, time, frameTime);

@@ -4,6 +4,7 @@
 
 #include "math/GMatrix16.h"
 #include "render/GViewpoint.h"
+#include "render/QualitySettings.h"
 
 class GCamera;
 class GLightSource;
@@ -76,10 +77,19 @@ public:
     int flags = 0;
     unsigned int shadowFramebuffer = 0, shadowWidth = 0, shadowHeight = 0, shadowDepthTexture = 0,
                  shadowColorTexture = 0;
-    unsigned int sceneFramebuffer = 0, sceneColorTexture = 0, sceneDepthTexture = 0;
+    unsigned int sceneFramebuffer = 0, sceneColorTexture = 0, sceneDepthTexture = 0, sceneWidth = 0, sceneHeight = 0;
     unsigned int blurFramebuffer = 0, blurTextureA = 0, blurTextureB = 0, blurWidth = 0, blurHeight = 0;
     GMatrix16 shadowMatrix;
     float lightOrbitScale = 0.0f;
+    // Sizes of the off-screen images and texture filtering; start-up sets it
+    // before the targets exist, recreateRenderTargets applies a change later.
+    QualitySettings quality;
+    unsigned long waterFrame = 0;     // counts water-image updates, for images drawn in turns
+    bool waterImagesFilled = false;   // cleared when the targets are made again
+    // Deletes the render targets of the scene and of every water surface and
+    // makes them again at the sizes of `quality`; also sets the textures'
+    // filtering. Returns 1 when a framebuffer is incomplete, otherwise 0.
+    int recreateRenderTargets();
 
 private:
     GScene() = default;

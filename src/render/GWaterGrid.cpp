@@ -46,7 +46,11 @@ int GWaterGrid::refreshBuffers() {
 }
 
 int GWaterGrid::createWaterTargets() {
-    targetWidth = targetHeight = 512;
+    // Made again when the quality changes: the old images go first.
+    const GLuint textures[] = {waterDepthTexture, reflectionTexture, refractionTexture};
+    glDeleteTextures(3, textures);
+    glDeleteFramebuffers(1, &waterFramebuffer);
+    targetWidth = targetHeight = GScene::instance().quality.waterImageSize;
     const GLsizei w = static_cast<GLsizei>(targetWidth), h = static_cast<GLsizei>(targetHeight);
     glGenFramebuffers(1, &waterFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, waterFramebuffer);

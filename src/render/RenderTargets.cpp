@@ -2,10 +2,13 @@
 // blur pair.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/GApplication.h"
+#include "objects/GTextureCache.h"
 #include "render/GScene.h"
+#include "render/GWaterGrid.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ int finishTarget() {
 }  // namespace
 
 int GScene::createShadowTarget() {
-    shadowWidth = shadowHeight = 8192;
+    shadowWidth = shadowHeight = quality.shadowMapSize;
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     const float white[4] = {1, 1, 1, 1};
@@ -68,9 +71,15 @@ int GScene::createSceneTarget() {
     const GApplication& app = GApplication::instance();
     glGenFramebuffers(1, &sceneFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
-    sceneColorTexture = createTexture(app.width, app.height, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
+    // The window's size, or a fraction of it on a lower quality; the bloom
+    // stretches it over the window.
+    const int divisor = std::max(1, quality.sceneImageDivisor);
+    sceneWidth = static_cast<unsigned int>(std::max(1, app.width / divisor));
+    sceneHeight = static_cast<unsigned int>(std::max(1, app.height / divisor));
+    const GLsizei w = static_cast<GLsizei>(sceneWidth), h = static_cast<GLsizei>(sceneHeight);
+    sceneColorTexture = createTexture(w, h, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
     glGenerateMipmap(GL_TEXTURE_2D);
-    sceneDepthTexture = createTexture(app.width, app.height,
+    sceneDepthTexture = createTexture(w, h,
                                       {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_MIRRORED_REPEAT, GL_LINEAR});
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepthTexture, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColorTexture, 0);
@@ -78,7 +87,7 @@ int GScene::createSceneTarget() {
 }
 
 int GScene::createBlurTarget() {
-    blurWidth = blurHeight = 512;
+    blurWidth = blurHeight = quality.blurImageSize;
     glGenFramebuffers(1, &blurFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffer);
     const GLsizei w = static_cast<GLsizei>(blurWidth), h = static_cast<GLsizei>(blurHeight);
@@ -87,4 +96,20 @@ int GScene::createBlurTarget() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTextureA, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, blurTextureB, 0);
     return finishTarget();
+}
+
+int GScene::recreateRenderTargets() {
+    const GLuint framebuffers[] = {shadowFramebuffer, sceneFramebuffer, blurFramebuffer};
+    const GLuint textures[] = {shadowDepthTexture, shadowColorTexture, sceneColorTexture,
+                               sceneDepthTexture,  blurTextureA,       blurTextureB};
+    glDeleteFramebuffers(3, framebuffers);
+    glDeleteTextures(6, textures);
+    shadowColorTexture = 0;
+    int result = createShadowTarget() | createSceneTarget() | createBlurTarget();
+    for (GGrid* grid : grids) {
+        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) water->createWaterTargets();
+    }
+    GTextureCache::instance()->setAnisotropicFiltering(quality.anisotropicFiltering);
+    waterImagesFilled = false;
+    return result;
 }

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "app/LaunchOptions.h"
+#include "app/SoftwareRenderer.h"
+#include "render/QualitySettings.h"
 
 using Action = LaunchOptions::Action;
 
@@ -74,10 +76,42 @@ TEST(LaunchOptions, PressTakesFunctionKeys) {
     EXPECT_EQ(LaunchOptions::parse({"--press"}).action, Action::Invalid);
 }
 
+TEST(LaunchOptions, QualityPresets) {
+    EXPECT_EQ(LaunchOptions::parse({}).quality, "high");
+    for (const char* name : {"low", "medium", "high"}) EXPECT_EQ(LaunchOptions::parse({"--quality", name}).quality, name);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--quality"}, {"--quality", "ultra"}, {"--quality", "LOW"}}) {
+        EXPECT_EQ(LaunchOptions::parse(bad).action, Action::Invalid);
+    }
+    // High is the demo as designed; each lower preset does less work in every image.
+    QualitySettings high, medium, low;
+    ASSERT_TRUE(QualitySettings::byName("high", high));
+    ASSERT_TRUE(QualitySettings::byName("medium", medium));
+    ASSERT_TRUE(QualitySettings::byName("low", low));
+    EXPECT_EQ(high.shadowMapSize, 8192u);
+    EXPECT_EQ(high.waterImageSize, 512u);
+    EXPECT_EQ(high.blurImageSize, 512u);
+    EXPECT_EQ(high.sceneImageDivisor, 1);
+    EXPECT_TRUE(high.anisotropicFiltering);
+    EXPECT_LT(medium.shadowMapSize, high.shadowMapSize);
+    EXPECT_LT(low.shadowMapSize, medium.shadowMapSize);
+    EXPECT_LT(low.waterImageSize, medium.waterImageSize);
+    EXPECT_GT(low.sceneImageDivisor, 1);
+    EXPECT_FALSE(low.anisotropicFiltering);
+}
+
+TEST(SoftwareRenderer, RecognisesRenderersThatRunOnTheCpu) {
+    EXPECT_TRUE(isSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(isSoftwareRenderer("softpipe"));
+    EXPECT_TRUE(isSoftwareRenderer("Mesa X11 Software Rasterizer"));
+    EXPECT_FALSE(isSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+    EXPECT_FALSE(isSoftwareRenderer("NVIDIA GeForce GTX 1060/PCIe/SSE2"));
+    EXPECT_FALSE(isSoftwareRenderer(""));
+}
+
 TEST(LaunchOptions, UsageNamesEveryOption) {
     std::ostringstream out;
     printUsage(out);
-    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--step", "--report-camera", "--trace", "--press", "--help", "--version"}) {
+    for (const char* option : {"--windowed", "--frames N", "--screenshot", "--step", "--report-camera", "--trace", "--press", "--quality", "--help", "--version"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

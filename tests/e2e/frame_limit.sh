@@ -18,4 +18,10 @@ for mode in "" "--windowed"; do
   fi
   expect_in_order "$out" "initialized glfw..." "glfw window opened..." "initialized glew..." || exit 1
 done
-echo "--frames 3 ended by itself with 0 (fullscreen and windowed)"
+# The low quality preset runs too, and then nothing points at it.
+"$program" --windowed --quality low --frames 3 >"$out" 2>&1 &
+pid=$!
+wait_for_exit $pid 60 || exit 1
+[ "$exit_status" = 0 ] || { echo "'--quality low' ended with $exit_status" >&2; cat "$out" >&2; exit 1; }
+if grep -q "quality low" "$out"; then echo "the low preset still suggested itself" >&2; exit 1; fi
+echo "--frames 3 ended by itself with 0 (fullscreen, windowed, low quality)"

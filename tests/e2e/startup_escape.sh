@@ -20,6 +20,11 @@ if [ "$techniques" != 11 ]; then
   exit 1
 fi
 
+# Mesa's software renderer here: one line points at the low quality preset.
+wait_for_line "$out" "is a software one" 30 || { kill -9 $pid; exit 1; }
+[ "$(grep -c "is a software one: --quality low makes the demo move" "$out")" = 1 ] ||
+  { echo "expected one hint at --quality low on a software renderer:" >&2; cat "$out" >&2; kill -9 $pid; exit 1; }
+
 # Let a few frames run, then hold Escape long enough for a frame to see it.
 sleep 1
 window=$(xdotool search --name "Ostrel Tavrin/Dunsel Winter 2011" | head -n 1)

@@ -8,6 +8,9 @@
 #include "hud/GTextRenderer.h"
 #include "objects/GSkyBox.h"
 #include "render/GWaterGrid.h"
+#include "objects/GTextureCache.h"
+#include "platform/ImageReader.h"
+#include "render/QualitySettings.h"
 #include "render/frame_fixture.h"
 #include "shaders/GcgShader.h"
 
@@ -75,6 +78,65 @@ TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
     EXPECT_EQ(bound, 0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
+}
+
+TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    GModelInstance box(layout);
+    scene.addModelInstance(&box);
+    auto* water = new GWaterGrid(layout->meshes[0]);
+    scene.addGrid(water);
+    scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+    lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
+    const int texture = GTextureCache::instance()->loadTexture("Data/Models/castle/stone.tga", READ_BUILD_MIPMAPS);
+    ASSERT_GT(texture, 0);
+    auto width = [](GLuint t) {
+        GLint w = 0;
+        glBindTexture(GL_TEXTURE_2D, t);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return w;
+    };
+    auto anisotropy = [&] {
+        GLfloat level = 0;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &level);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return level;
+    };
+    struct Expected {
+        const char* preset;
+        int shadow, scene, blur, water;
+        bool anisotropic;
+    };
+    for (const Expected& e : {Expected{"low", 1024, WIDTH / 2, 256, 128, false}, Expected{"medium", 4096, WIDTH, 512, 256, true},
+                              Expected{"high", 8192, WIDTH, 512, 512, true}}) {
+        SCOPED_TRACE(e.preset);
+        ASSERT_TRUE(QualitySettings::byName(e.preset, scene.quality));
+        EXPECT_EQ(scene.recreateRenderTargets(), 0);
+        EXPECT_EQ(width(scene.shadowDepthTexture), e.shadow);
+        EXPECT_EQ(width(scene.sceneColorTexture), e.scene);
+        EXPECT_EQ(width(scene.blurTextureA), e.blur);
+        EXPECT_EQ(width(water->reflectionTexture), e.water);
+        EXPECT_EQ(water->targetWidth, static_cast<unsigned>(e.water));
+        EXPECT_EQ(anisotropy() > 1.0f, e.anisotropic);
+        for (GLuint framebuffer : {scene.shadowFramebuffer, scene.sceneFramebuffer, scene.blurFramebuffer, water->waterFramebuffer}) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The frame still fills the whole scene image at its size: a lit box and its plane.
+        drawFrame();
+        std::vector<std::uint8_t> pixels(static_cast<size_t>(e.scene) * (e.scene * HEIGHT / WIDTH) * 4);
+        glBindTexture(GL_TEXTURE_2D, scene.sceneColorTexture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const std::uint8_t* centre = &pixels[4 * (static_cast<size_t>(e.scene * HEIGHT / WIDTH / 2) * e.scene + e.scene / 2)];
+        EXPECT_GT(centre[0] + centre[1] + centre[2], 60);
+    }
+    scene.grids.clear();
+    delete water;
 }
 
 TEST_F(Passes, CameraListGridsAndCulling) {

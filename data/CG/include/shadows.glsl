@@ -11,6 +11,9 @@ float shadowFactor(sampler2DShadow map, mat4 textureMatrix, vec3 worldPosition) 
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) {
         return 1.0;
     }
+    if (SoftShadows < 0.5) {
+        return texture(map, vec3(p.xy, p.z - 0.0004));  // one filtered tap: the low quality preset
+    }
     vec2 texel = 1.0 / vec2(textureSize(map, 0));
     float lit = 0.0;
     for (int y = 0; y < 2; ++y) {

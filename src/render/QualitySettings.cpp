@@ -1,0 +1,26 @@
+#include "render/QualitySettings.h"
+
+bool QualitySettings::byName(const std::string& name, QualitySettings& settings) {
+    QualitySettings chosen;
+    if (name == "high") {
+        // The defaults above.
+    } else if (name == "medium") {
+        chosen.shadowMapSize = 4096;
+        chosen.waterImageSize = 256;
+    } else if (name == "low") {
+        chosen.shadowMapSize = 1024;
+        chosen.waterImageSize = 128;
+        chosen.blurImageSize = 256;
+        chosen.sceneImageDivisor = 2;
+        chosen.anisotropicFiltering = false;
+        chosen.softShadows = false;
+        chosen.bumpMapping = false;
+        chosen.alternateWaterImages = true;
+        chosen.depthFirst = false;
+    } else {
+        return false;
+    }
+    chosen.name = name;
+    settings = chosen;
+    return true;
+}

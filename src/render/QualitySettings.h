@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// How much work a frame may take: the sizes of the off-screen images and the
+// filtering of textures. "high" is the demo as designed; "medium" and "low"
+// trade detail for speed on slow or software renderers.
+struct QualitySettings {
+    std::string name = "high";
+    unsigned int shadowMapSize = 8192;   // the light's depth map, square
+    unsigned int waterImageSize = 512;   // each water surface's reflection and refraction images
+    unsigned int blurImageSize = 512;    // the bloom's blurred highlights
+    int sceneImageDivisor = 1;           // the scene image is the window size divided by this
+    bool anisotropicFiltering = true;    // textures filtered at the GL's largest anisotropy
+    bool softShadows = true;             // four filtered shadow-map taps per point, or one
+    bool bumpMapping = true;             // relief from the height maps
+    bool depthFirst = true;              // the scene image's depth before its shading
+    bool alternateWaterImages = false;   // refraction and reflection images drawn in turns, one per frame
+
+    // "low", "medium" or "high"; false for any other name.
+    static bool byName(const std::string& name, QualitySettings& settings);
+};
