@@ -38,7 +38,7 @@ void setClipPlane(bool on, float a, float b, float c, float d) {
 // nothing stands in front of it. (The water images gain nothing from it: their
 // few fragments cost less than drawing every instance twice.)
 void depthThenShade(GScene& scene, int passFlags, double time, double frameTime) {
-    if (scene.quality.depthFirst) scene.renderObjects(passFlags | PASS_SHADOW, time, frameTime);
+    scene.renderObjects(passFlags | PASS_SHADOW, time, frameTime);
     scene.renderObjects(passFlags, time, frameTime);
 }
 

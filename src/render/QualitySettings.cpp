@@ -10,13 +10,12 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
     } else if (name == "low") {
         chosen.shadowMapSize = 1024;
         chosen.waterImageSize = 128;
-        chosen.blurImageSize = 256;
+        chosen.blurImageSize = 128;
         chosen.sceneImageDivisor = 2;
         chosen.anisotropicFiltering = false;
         chosen.softShadows = false;
         chosen.bumpMapping = false;
         chosen.alternateWaterImages = true;
-        chosen.depthFirst = false;
     } else {
         return false;
     }

@@ -14,7 +14,6 @@ struct QualitySettings {
     bool anisotropicFiltering = true;    // textures filtered at the GL's largest anisotropy
     bool softShadows = true;             // four filtered shadow-map taps per point, or one
     bool bumpMapping = true;             // relief from the height maps
-    bool depthFirst = true;              // the scene image's depth before its shading
     bool alternateWaterImages = false;   // refraction and reflection images drawn in turns, one per frame
 
     // "low", "medium" or "high"; false for any other name.
