@@ -48,6 +48,7 @@ int main() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("start-up phase                 seconds\n");
+    std::printf("  sound and music              %7.3f\n", phases.sound);
     std::printf("  window and GL                %7.3f\n", phases.window);
     std::printf("  data (models, textures)      %7.3f\n", phases.data);
     std::printf("  effects                      %7.3f\n", phases.effects);

@@ -28,6 +28,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     GSoundManager* sound = GSoundManager::instance();
     sound->loadSounds();
     sound->playMusic();
+    lap(took.sound);
 
     GApplication& app = GApplication::instance();
     // Nothing below can work without the window and the GL entry points.

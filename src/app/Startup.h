@@ -2,7 +2,8 @@
 
 // Seconds spent in each phase of the start-up, for the start-up benchmark.
 struct StartupPhases {
-    double window = 0;   // sound list, music, GLFW, window, GL entry points and state
+    double sound = 0;    // sound list and music
+    double window = 0;   // GLFW, window, GL entry points and state
     double data = 0;     // font, viewpoints, models, textures, water surfaces, light
     double effects = 0;  // the effect files, the sky box and the HUD
     double targets = 0;  // the off-screen render targets
