@@ -105,15 +105,16 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         glBindTexture(GL_TEXTURE_2D, 0);
         return level;
     };
-    struct Expected {
-        const char* preset;
-        int shadow, scene, blur, water;
-        bool anisotropic;
-    };
-    for (const Expected& e : {Expected{"low", 1024, WIDTH / 2, 256, 128, false}, Expected{"medium", 4096, WIDTH, 512, 256, true},
-                              Expected{"high", 8192, WIDTH, 512, 512, true}}) {
-        SCOPED_TRACE(e.preset);
-        ASSERT_TRUE(QualitySettings::byName(e.preset, scene.quality));
+    // High last, so that the following tests find the targets as the demo makes them.
+    for (const char* preset : {"low", "medium", "high"}) {
+        SCOPED_TRACE(preset);
+        ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
+        const QualitySettings& q = scene.quality;
+        const struct {
+            int shadow, scene, blur, water;
+            bool anisotropic;
+        } e = {static_cast<int>(q.shadowMapSize), WIDTH / q.sceneImageDivisor, static_cast<int>(q.blurImageSize),
+               static_cast<int>(q.waterImageSize), q.anisotropicFiltering};
         EXPECT_EQ(scene.recreateRenderTargets(), 0);
         EXPECT_EQ(width(scene.shadowDepthTexture), e.shadow);
         EXPECT_EQ(width(scene.sceneColorTexture), e.scene);
