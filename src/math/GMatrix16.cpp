@@ -1,5 +1,6 @@
 #include "math/GMatrix16.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,21 +138,19 @@ GMatrix16 GMatrix16::inverse(const GMatrix16* p, float det) {
 }
 
 GVec4f GMatrix16::toEulerDegrees() const {
-    constexpr float halfPi = 1.5707964f;
     constexpr float invPi = 0.31830987f;
-    const float s = m[2];
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    if (s == -1.0f) {
-        y = halfPi;
-        x = std::atan2(m[4], m[8]);
-    } else if (s == 1.0f) {
-        y = -halfPi;
-        x = std::atan2(-m[4], -m[8]);
+    // The angles of R = rotationX(x) * rotationY(-y) * rotationZ(z). Every angle
+    // comes from atan2 of two entries rather than asin of one, so angles beyond
+    // 90 degrees come back right and rounding never leaves asin's domain (NaN).
+    const float cosY = std::sqrt(m[0] * m[0] + m[1] * m[1]);
+    const float y = std::atan2(std::clamp(m[2], -1.0f, 1.0f), cosY);
+    float x = 0.0f, z = 0.0f;
+    if (cosY > 1e-6f) {
+        x = std::atan2(m[6], m[10]);
+        z = std::atan2(m[1], m[0]);
     } else {
-        y = std::asin(s);
-        const float c = 1.0f / std::cos(y);
-        x = std::asin(c * m[6]);
-        z = std::asin(c * m[1]);
+        // Gimbal lock: x and z turn about the same axis; all of it goes to x.
+        x = -std::atan2(m[9], m[5]);
     }
     return {x * 180.0f * invPi, y * 180.0f * invPi, z * 180.0f * invPi, 1.0f};
 }

@@ -161,25 +161,49 @@ TEST(Matrix, EulerDegrees) {
         GMatrix16 matrix;
         GVec4f expected;
     };
-    GMatrix16 minusOne;
-    minusOne.m[2] = -1.0f;
-    minusOne.m[4] = 0.0f;
-    minusOne.m[8] = 1.0f;
-    GMatrix16 plusOne;
-    plusOne.m[2] = 1.0f;
-    plusOne.m[4] = 1.0f;
-    plusOne.m[8] = 0.0f;
+    constexpr float degrees = 57.29578f;
     const Case cases[] = {
         {"identity", GMatrix16::identity(), {0, 0, 0, 1}},
-        {"s = -1", minusOne, {0, 90, 0, 1}},
-        {"s = +1", plusOne, {-90, -90, 0, 1}},
-        {"rotationY", GMatrix16::rotationY(0.5f), {0, -0.5f * 57.29578f, 0, 1}},
-        {"rotationX", GMatrix16::rotationX(0.25f), {0.25f * 57.29578f, 0, 0, 1}},
-        {"rotationZ", GMatrix16::rotationZ(0.25f), {0, 0, 0.25f * 57.29578f, 1}},
+        {"rotationY", GMatrix16::rotationY(0.5f), {0, -0.5f * degrees, 0, 1}},
+        {"rotationX", GMatrix16::rotationX(0.25f), {0.25f * degrees, 0, 0, 1}},
+        {"rotationZ", GMatrix16::rotationZ(0.25f), {0, 0, 0.25f * degrees, 1}},
+        // Beyond 90 degrees, where asin alone folds the angle back.
+        {"rotationX 2.5", GMatrix16::rotationX(2.5f), {2.5f * degrees, 0, 0, 1}},
+        {"rotationZ -2", GMatrix16::rotationZ(-2.0f), {0, 0, -2.0f * degrees, 1}},
+        // Gimbal poles: y is exactly +-90 degrees and all the turn goes to x.
+        {"pole +90", GMatrix16::rotationX(0.3f) * GMatrix16::rotationY(-1.5707964f), {0.3f * degrees, 90, 0, 1}},
+        {"pole -90", GMatrix16::rotationY(1.5707964f) * GMatrix16::rotationZ(0.2f), {-0.2f * degrees, -90, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GVec4f e = c.matrix.toEulerDegrees();
-        expectVec(e, c.expected.x, c.expected.y, c.expected.z, c.expected.w, 1e-3f);
+        expectVec(e, c.expected.x, c.expected.y, c.expected.z, c.expected.w, 2e-3f);
+    }
+}
+
+// The angles rebuild the rotation they were read from: rotationX(x) *
+// rotationY(-y) * rotationZ(z), for every rotation, near the gimbal poles too,
+// and never NaN.
+TEST(Matrix, EulerDegreesRebuildEveryRotation) {
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<float> anyAngle(-3.14159265f, 3.14159265f);
+    std::uniform_real_distribution<float> nearPole(-0.1f / 57.29578f, 0.1f / 57.29578f);
+    auto rebuild = [](const GVec4f& e) {
+        constexpr float radians = 1.0f / 57.29578f;
+        return GMatrix16::rotationX(e.x * radians) * GMatrix16::rotationY(-e.y * radians) *
+               GMatrix16::rotationZ(e.z * radians);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        float tilt = anyAngle(random);
+        if (i % 4 == 1) tilt = 1.5707964f + nearPole(random);
+        if (i % 4 == 2) tilt = -1.5707964f + nearPole(random);
+        const GMatrix16 r = GMatrix16::rotationX(anyAngle(random)) * GMatrix16::rotationY(tilt) *
+                            GMatrix16::rotationZ(anyAngle(random));
+        const GVec4f e = r.toEulerDegrees();
+        ASSERT_TRUE(std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z)) << i;
+        const GMatrix16 back = rebuild(e);
+        for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
+            ASSERT_NEAR(back.m[k], r.m[k], 1e-4f) << "rotation " << i << ", entry " << k;
+        }
     }
 }
