@@ -1,6 +1,8 @@
 // Camera matrices, frustum and movement; the graphics object base; the light.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -48,6 +50,43 @@ TEST(Camera, LooksDownMinusZAndCullsBehind) {
     EXPECT_TRUE(camera.isSphereVisible({0, 0, -10, 1}, 0));
     EXPECT_FALSE(camera.isSphereVisible({0, 0, 10, 1}, 0));
     EXPECT_FALSE(camera.isSphereVisible({0, 0, -6000, 1}, 0));
+}
+
+// Each of the six planes on its own: a point just inside every plane is seen,
+// a point just beyond one plane is rejected by that plane and by no other. The
+// frustum of the 60-degree, 1.25 aspect projection at 100 units away is
+// 100 tan 30 = 57.74 high and 72.17 wide on each side of the axis.
+TEST(Camera, EachFrustumPlaneRejectsWhatLiesBeyondIt) {
+    struct Case {
+        const char* plane;
+        int index;
+        GVec4f inside, outside;
+    };
+    const Case cases[] = {
+        {"near", 0, {0, 0, -1.1f, 1}, {0, 0, -0.9f, 1}},
+        {"far", 1, {0, 0, -4990, 1}, {0, 0, -5010, 1}},
+        {"left", 2, {-71.5f, 0, -100, 1}, {-73, 0, -100, 1}},
+        {"right", 3, {71.5f, 0, -100, 1}, {73, 0, -100, 1}},
+        {"top", 4, {0, 57, -100, 1}, {0, 58.5f, -100, 1}},
+        {"bottom", 5, {0, -57, -100, 1}, {0, -58.5f, -100, 1}},
+    };
+    for (const bool turned : {false, true}) {
+        GCamera camera = mainCamera();
+        // Turned a quarter to look down -x: the same points, turned with it.
+        if (turned) camera.setRotation({0, halfPi, 0, 1});
+        auto place = [&](const GVec4f& p) { return turned ? GVec4f(p.z, p.y, -p.x, 1) : p; };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.plane) + (turned ? " (turned)" : ""));
+            EXPECT_TRUE(camera.isSphereVisible(place(c.inside), 0));
+            EXPECT_FALSE(camera.isSphereVisible(place(c.outside), 0));
+            for (int k = 0; k < 6; ++k) {
+                const float* plane = camera.frustumPlanes[k];
+                const GVec4f p = place(c.outside);
+                const float d = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+                EXPECT_EQ(d < 0, k == c.index) << "plane " << k;
+            }
+        }
+    }
 }
 
 TEST(Camera, SphereTouchingAPlaneCountsAsVisible) {
