@@ -1,9 +1,12 @@
 #include "render/GViewpoint.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 
 #include "objects/GCamera.h"
 #include "render/GScene.h"
@@ -37,9 +40,19 @@ std::vector<GViewpoint> loadViewpoints(const std::string& path) {
     std::vector<GViewpoint> viewpoints;
     std::ifstream in(path);
     std::string line;
+    int lineNumber = 0;
     while (std::getline(in, line)) {
+        ++lineNumber;
         float v[7];
         if (!parseSeven(line, v)) continue;  // a damaged line must not stop or stall the reading
+        // Seven numbers, but not a pose the flight can reach: an infinite or NaN
+        // number makes the camera NaN, a negative speed flies away backwards
+        // for ever. Speed 0 holds the flight at the viewpoint, as it should.
+        if (!std::all_of(v, v + 7, [](float x) { return std::isfinite(x); }) || v[6] < 0.0f) {
+            std::cerr << "Warning: " << path << " line " << lineNumber
+                      << ": a number is not finite or the speed is negative; the viewpoint is skipped" << std::endl;
+            continue;
+        }
         viewpoints.push_back({GVec4f(v[0], v[1], v[2], 0), GVec4f(v[3], v[4], v[5], 0), v[6]});
     }
     return viewpoints;
@@ -56,11 +69,15 @@ std::string formatViewpointLine(const GVec4f& p, const GVec4f& r) {
 }
 
 void appendViewpoint(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    std::FILE* file = std::fopen(path.c_str(), "a+");
     if (file == nullptr) return;
     GCamera* camera = GScene::instance().getCurrentCamera();
     if (camera != nullptr) {
-        const std::string line = formatViewpointLine(camera->getPosition(), camera->getRotation());
+        std::string line = formatViewpointLine(camera->getPosition(), camera->getRotation());
+        // A file edited by hand may not end with a line break: the new pose
+        // starts a line of its own instead of being glued onto the last one.
+        if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') line.insert(line.begin(), '\n');
+        std::fseek(file, 0, SEEK_END);
         std::fputs(line.c_str(), file);
     }
     std::fclose(file);

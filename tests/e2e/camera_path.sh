@@ -50,6 +50,16 @@ printf 'not numbers at all\n1 2 3\n5.0 6.0 7.0 0 0 0 1\n' > camera.dat
 line=$(run)
 [ "$line" = "$still" ] || { echo "damaged file: $line" >&2; exit 1; }
 
+# Lines that would stall the flight for ever (NaN, infinity, a negative speed)
+# are skipped with a warning each: the flight runs over the good ones and ends,
+# then the mouse look takes over as above.
+printf '0 0 0 0 0 0 1\nnan 0 0 0 0 0 1\n0 inf 0 0 0 0 1\n50 0 0 0 0 0 -1\n100 0 0 0 0 0 1\n200 0 0 0 0 0 1\n' > camera.dat
+line=$(run --step 1)
+[ "$line" = "camera at 100 0 0 turned -0.512 -0.64 0" ] || { echo "bad lines: $line" >&2; cat out.txt >&2; exit 1; }
+for n in 2 3 4; do
+  grep -q "^Warning: camera.dat line $n: " out.txt || { echo "no warning for line $n" >&2; cat out.txt >&2; exit 1; }
+done
+
 # No file at all.
 rm camera.dat
 line=$(run)

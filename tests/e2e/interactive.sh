@@ -77,12 +77,16 @@ awk -v f="$filled" -v l="$lines" 'BEGIN { exit !(f < 0.2 && l > 0.6 && l < 0.99)
   fail "wireframe did not show: dark fraction $filled before F3, $lines after"
 [ -n "${MOATLIGHT_E2E_SHOTS:-}" ] && cp filled.png "$MOATLIGHT_E2E_SHOTS/filled.png" && cp lines.png "$MOATLIGHT_E2E_SHOTS/lines.png"
 
-# Enter: the current pose is appended to camera.dat.
-before=$(wc -l <camera.dat)
+# Enter: the current pose is appended to camera.dat, on a line of its own even
+# when the file (edited by hand) does not end with a line break.
+printf '%s' "$(cat camera.dat)" >camera.tmp && mv camera.tmp camera.dat
+before=$(grep -c '' camera.dat)
+last=$(tail -n 1 camera.dat)
 press Return
 waited=0
-while [ "$(wc -l <camera.dat)" -le "$before" ] && [ $waited -lt 150 ]; do sleep 0.2; waited=$((waited + 1)); done
-[ "$(wc -l <camera.dat)" -eq $((before + 1)) ] || fail "Enter did not append one line to camera.dat"
+while [ "$(grep -c '' camera.dat)" -le "$before" ] && [ $waited -lt 150 ]; do sleep 0.2; waited=$((waited + 1)); done
+[ "$(grep -c '' camera.dat)" -eq $((before + 1)) ] || fail "Enter did not append one line to camera.dat"
+[ "$(sed -n "${before}p" camera.dat)" = "$last" ] || fail "the file's last line changed: $(sed -n "${before}p" camera.dat)"
 tail -n 1 camera.dat | grep -Eq '^(-?[0-9]+\.[0-9]{6} ){6}1\.000000$' || fail "appended line: $(tail -n 1 camera.dat)"
 
 press Escape

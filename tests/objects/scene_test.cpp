@@ -164,6 +164,31 @@ TEST(ViewpointFile, WrittenLinesReadBackAndBadLinesAreSkipped) {
     std::filesystem::remove(file);
 }
 
+TEST(ViewpointFile, NonFiniteNumbersAndNegativeSpeedsAreSkippedWithAWarning) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "moatlight-camera-bad.dat";
+    {
+        std::ofstream out(file);
+        out << "1 2 3 0 0 0 1\n"
+            << "nan 2 3 0 0 0 1\n"
+            << "1 inf 3 0 0 0 1\n"
+            << "1 2 3 0 -infinity 0 1\n"
+            << "1 2 3 0 0 0 -0.5\n"
+            << "4 5 6 0 0 0 0\n";  // speed 0 holds the flight there: kept
+    }
+    testing::internal::CaptureStderr();
+    const std::vector<GViewpoint> list = loadViewpoints(file.string());
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].position.x, 4.0f);
+    EXPECT_EQ(list[1].speed, 0.0f);
+    for (int line = 2; line <= 5; ++line) {
+        EXPECT_NE(warnings.find(file.string() + " line " + std::to_string(line) + ":"), std::string::npos) << warnings;
+    }
+    EXPECT_EQ(warnings.find(" line 1:"), std::string::npos);
+    EXPECT_EQ(warnings.find(" line 6:"), std::string::npos);
+    std::filesystem::remove(file);
+}
+
 TEST(ViewpointFile, WritingIgnoresTheUsersDecimalComma) {
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
