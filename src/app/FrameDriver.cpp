@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/GApplication.h"
@@ -81,6 +82,10 @@ void FrameDriver::placeBlockAsOf(int viewpoint) {
 
 void FrameDriver::advance(double dt) {
     GScene& scene = GScene::instance();
+    // Instances the scene has removed (and deleted) leave this copy too.
+    std::erase_if(instanceList, [&](GModelInstance* instance) {
+        return std::find(scene.instances.begin(), scene.instances.end(), instance) == scene.instances.end();
+    });
     elapsed += dt;
     startTimer += dt;
     // Start the idle characters one after another.

@@ -64,7 +64,7 @@ int setUpScene() {
         character->setPosition(place);
         character->setRotation(GVec4f(0, QUARTER_TURN, 0, 1));
         // Posed by the first animation at one second, then standing still until started.
-        GScene::restartAnimation(character, &dwarf->animations[0]);
+        GScene::restartAnimation(character, &dwarf->animations[0], 0.0);
         character->animate(1.0);
         character->animationState->currentAnimation = nullptr;
         scene.addModelInstance(character);

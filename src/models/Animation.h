@@ -43,6 +43,9 @@ struct GAnimationState {
     double elapsedTime = 0.0;
     int keyIndex = 0;
     int ended = 1;
+    // Set by a restart without a start time: the next animate call starts the
+    // animation then, so that its first step plays in full.
+    bool startPending = false;
 };
 
 // Index of the first animation with exactly that name, or -1.

@@ -207,6 +207,10 @@ int GModelInstance::animate(double now) {
         state->ended = 1;
         return 1;
     }
+    if (state->startPending) {
+        state->startTime = now;
+        state->startPending = false;
+    }
     state->elapsedTime = now - state->startTime;
     if (static_cast<double>(steps[static_cast<size_t>(state->keyIndex)].duration) < state->elapsedTime) {
         state->keyIndex += 1;

@@ -1,5 +1,6 @@
 #include "render/GScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "objects/GCamera.h"
@@ -42,19 +43,18 @@ int GScene::addModelInstance(GModelInstance* instance) {
 std::vector<GModelInstance*> GScene::copyInstances() const { return instances; }
 
 int GScene::removeModelInstance(GModelInstance* instance) {
-    for (size_t i = instances.size(); i-- > 0;) {
-        if (instances[i] == instance) {
-            instances.erase(instances.begin() + static_cast<std::ptrdiff_t>(i));
-            delete instance;
-            return 0;
-        }
-    }
+    // Every entry goes before the one deletion: an instance listed twice must
+    // leave no pointer behind, and a second request finds nothing to delete.
+    const auto removed = std::erase(instances, instance);
+    std::erase(removalList, instance);
+    if (removed > 0) delete instance;
     return 0;
 }
 
 int GScene::processRemovals() {
-    for (GModelInstance* instance : removalList) removeModelInstance(instance);
+    const std::vector<GModelInstance*> pending = std::move(removalList);
     removalList.clear();
+    for (GModelInstance* instance : pending) removeModelInstance(instance);
     return 0;
 }
 
@@ -76,10 +76,14 @@ int GScene::setAnimationStartTimes(double time) {
     return 0;
 }
 
-void GScene::restartAnimation(GModelInstance* instance, GAnimation* animation) {
+void GScene::restartAnimation(GModelInstance* instance, GAnimation* animation, std::optional<double> startTime) {
     GAnimationState* state = instance->animationState;
     if (state == nullptr) return;
-    state->startTime = 0.0;
+    // A start time of 0 taken as "now" would make the first animate call see
+    // the whole clock as elapsed and skip the first step (a hitch at every
+    // loop of "base"; a one-step animation would never pose).
+    state->startTime = startTime.value_or(0.0);
+    state->startPending = !startTime.has_value();
     state->elapsedTime = 0.0;
     state->keyIndex = 0;
     state->ended = 1;

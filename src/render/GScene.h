@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "math/GMatrix16.h"
@@ -37,7 +38,10 @@ public:
     int animateLight(double time);
     int updateInstances(double time, double frameTime);
     int setAnimationStartTimes(double time);
-    static void restartAnimation(GModelInstance* instance, GAnimation* animation);
+    // Plays the animation from its first step: from startTime when given,
+    // otherwise from the instance's next animate call.
+    static void restartAnimation(GModelInstance* instance, GAnimation* animation,
+                                 std::optional<double> startTime = std::nullopt);
 
     // Moves the main camera along the viewpoints; 1 once the path has ended.
     int followPath(double frameTime);

@@ -204,7 +204,7 @@ TEST_F(Playback, OneStepPerCallAndTheBaseRestart) {
     GAnimationState& state = *instance->animationState;
     EXPECT_EQ(instance->animate(1.0), 4);  // nothing playing
     GScene::restartAnimation(instance.get(), &layout.animations[0]);
-    EXPECT_EQ(instance->animate(1.0), 0);  // exactly the duration: no advance
+    EXPECT_EQ(instance->animate(1.0), 0);  // starts now: the first step from its beginning
     EXPECT_EQ(state.keyIndex, 0);
     EXPECT_EQ(instance->animate(10.0), 0);  // a long pause: one step only
     EXPECT_EQ(state.keyIndex, 1);
@@ -216,25 +216,37 @@ TEST_F(Playback, OneStepPerCallAndTheBaseRestart) {
     EXPECT_EQ(instance->animate(14.0), 1);  // past the last step
     EXPECT_EQ(state.ended, 1);
 
-    // The scene restarts "base", which then plays from its second step.
+    // The scene restarts "base", which then plays every step again from the
+    // first, starting at the next update.
     GScene& scene = GScene::instance();
     scene.instances = {instance.get()};
     scene.updateInstances(15.0, 0.1);
     EXPECT_EQ(state.currentAnimation, &layout.animations[0]);
     EXPECT_EQ(state.keyIndex, 0);
     scene.updateInstances(15.1, 0.1);
+    EXPECT_EQ(state.keyIndex, 0);
+    EXPECT_DOUBLE_EQ(state.startTime, 15.1);
+    scene.updateInstances(15.6, 0.1);  // halfway through the one-second first step
+    EXPECT_EQ(state.keyIndex, 0);
+    EXPECT_NEAR(state.elapsedTime, 0.5, 1e-9);
+    scene.updateInstances(16.2, 0.1);
     EXPECT_EQ(state.keyIndex, 1);
     scene.instances.clear();
+
+    // A start time given to the restart is kept: posed as of that moment.
+    GScene::restartAnimation(instance.get(), &layout.animations[0], 0.0);
+    EXPECT_EQ(instance->animate(0.5), 0);
+    EXPECT_EQ(state.keyIndex, 0);
+    EXPECT_NEAR(state.elapsedTime, 0.5, 1e-9);
 }
 
 TEST_F(Playback, AnimationWithoutBaseOrStepsEnds) {
     copyText(layout.animations[0].name, "dance");
     GScene& scene = GScene::instance();
     scene.instances = {instance.get()};
-    GScene::restartAnimation(instance.get(), &layout.animations[0]);
+    GScene::restartAnimation(instance.get(), &layout.animations[0], 0.0);
     GAnimationState& state = *instance->animationState;
     state.keyIndex = 2;
-    state.startTime = 0;
     scene.updateInstances(5.0, 0.1);  // ends; no "base" to fall back to
     EXPECT_EQ(state.ended, 1);
     EXPECT_EQ(state.keyIndex, 3);

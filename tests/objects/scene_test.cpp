@@ -58,17 +58,16 @@ TEST_F(SceneTest, CurrentCameraListGrowsOnlyForNewCameras) {
     EXPECT_EQ(scene.getCurrentCamera(), nullptr);
 }
 
-TEST_F(SceneTest, RemovingADoubledInstanceTakesTheLaterEntry) {
+TEST_F(SceneTest, RemovingADoubledInstanceLeavesNoPointerToIt) {
     GModelLayout layout;
     layout.buildRootSkeleton();
     auto* a = new GModelInstance(&layout);
     auto* b = new GModelInstance(&layout);
     scene.instances = {a, b, a};
-    scene.removalList = {a};
-    EXPECT_EQ(scene.processRemovals(), 0);  // destroys a
-    ASSERT_EQ(scene.instances.size(), 2u);
-    EXPECT_EQ(scene.instances[0], a);  // the earlier entry stays, as the scene keeps its lists
-    EXPECT_EQ(scene.instances[1], b);
+    scene.removalList = {a, a};  // asked twice: deleted once
+    EXPECT_EQ(scene.processRemovals(), 0);
+    ASSERT_EQ(scene.instances.size(), 1u);
+    EXPECT_EQ(scene.instances[0], b);
     EXPECT_TRUE(scene.removalList.empty());
     EXPECT_EQ(scene.removeModelInstance(nullptr), 0);
     scene.instances = {b};
