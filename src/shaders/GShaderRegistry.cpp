@@ -55,11 +55,13 @@ int GShaderRegistry::addShader(const std::string& key, const std::string& fileNa
 }
 
 int GShaderRegistry::createShader(const std::string& key, const std::string& fileName, int type,
-                                  GShader*& created) {
+                                  GShader*& created, bool startUp) {
     if ((type & SHADER_TYPE_CG) == 0) return 999;
     GShader* shader = nullptr;
     if (type & SHADER_TYPE_EFFECT) {
-        shader = new GcgEffect(key, fileName, &cgContext);
+        auto* effect = new GcgEffect(key, fileName, &cgContext);
+        effect->endProgramWithoutTechnique = startUp;
+        shader = effect;
     } else if (type & SHADER_TYPE_VERTEX) {
         shader = new GcgVertexShader(key, fileName, &cgContext);
     } else {
@@ -116,7 +118,7 @@ int GShaderRegistry::recompileShader(const std::string& key, int type) {
     if (old == nullptr) return 999;
     const std::string fileName = old->fileName;
     GShader* replacement = nullptr;
-    const bool ok = createShader(key, fileName, type, replacement) == 0;
+    const bool ok = createShader(key, fileName, type, replacement, false) == 0;
     if (ok) {
         shaders[key] = replacement;
         delete old;  // nothing refers to it any more

@@ -38,5 +38,8 @@ public:
 private:
     GShaderRegistry() = default;
     // Creates and loads a shader; 0 and the new object, or 999.
-    int createShader(const std::string& key, const std::string& fileName, int type, GShader*& created);
+    // startUp: an effect without a technique this GL validates ends the program
+    // (999); otherwise the creation fails with 999 and the caller goes on.
+    int createShader(const std::string& key, const std::string& fileName, int type, GShader*& created,
+                     bool startUp = true);
 };

@@ -68,6 +68,12 @@ int GcgShader::prepare() {
             std::cout << "Using technique " << technique->name() << ".\n" << std::flush;
             return 0;
         }
+        // Only the start-up ends the program; a live recompilation keeps the
+        // effect in use and reports the failure like a compile error.
+        if (!endProgramWithoutTechnique) {
+            std::cout << "Could not find a suiting effect for your hardware\n" << std::flush;
+            return 999;
+        }
         showErrorBox("Could not find a suiting effect for your hardware", "Error");
         std::exit(999);
     }

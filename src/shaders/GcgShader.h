@@ -43,6 +43,9 @@ public:
     std::unique_ptr<fx::Effect> effect;
     fx::Technique* technique = nullptr;
     fx::Technique* chosenTechnique = nullptr;  // the one prepare validated
+    // Whether prepare ends the program (999) when no technique validates: at
+    // start-up, yes; during a live recompilation it returns 999 instead.
+    bool endProgramWithoutTechnique = true;
     std::unique_ptr<fx::VertexProgram> program;
     fx::Profile profile = fx::Profile::Unknown;
 

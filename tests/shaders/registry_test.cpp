@@ -118,6 +118,21 @@ TEST_F(Registry, RecompileReplacesOrKeepsTheShader) {
     EXPECT_TRUE(after->loaded);
     EXPECT_EQ(registry.beginShader("reg_live"), 0);
     EXPECT_TRUE(after->nextPass());
+    while (after->nextPass()) {
+    }
+    registry.endShader("reg_live");
+
+    // An edit that compiles but leaves no technique this GL validates: during a
+    // session the demo goes on with the old effect (only start-up ends with 999).
+    std::string unusable = fixtures::solidColor;
+    unusable.replace(unusable.find("technique Solid {\n"), 18, "technique Solid {\n    Require = \"GL_NV_no_such_extension\";\n");
+    std::ofstream(path) << unusable;
+    out = captured([&] { EXPECT_EQ(registry.recompileShader("reg_live", EFFECT), 0); });
+    EXPECT_NE(out.find("Error: shader \"reg_live\" didn't compile!\n"), std::string::npos) << out;
+    EXPECT_EQ(registry.getShader("reg_live"), after);
+    EXPECT_EQ(registry.beginShader("reg_live"), 0);
+    EXPECT_TRUE(after->nextPass());
+    registry.endShader("reg_live");
 }
 
 TEST_F(Registry, RecompileLineColoursOnlyOnATerminal) {
