@@ -127,15 +127,21 @@ void bakeBindPose(GAnimatedMesh* mesh, GBone* rootBone, const std::vector<GMatri
         if (record.weights.empty()) continue;
         const size_t v = static_cast<size_t>(record.vertexIndex);
         if (v >= mesh->positions.size()) continue;
+        const bool hasNormal = v < mesh->normals.size();
         const GVec4f position(mesh->positions[v].x, mesh->positions[v].y, mesh->positions[v].z, 1);
-        const GVec4f normal(mesh->normals[v].x, mesh->normals[v].y, mesh->normals[v].z, 1);
+        // A direction: no translation (w = 0), and through the inverse transpose,
+        // so that a scaled bind pose keeps normals at right angles to the surface.
+        const GVec4f normal = hasNormal ? GVec4f(mesh->normals[v].x, mesh->normals[v].y, mesh->normals[v].z, 0)
+                                        : GVec4f(0, 0, 0, 0);
         GVec4f p(0, 0, 0, 1), n(0, 0, 0, 1);
         for (size_t j = 0; j < record.weights.size(); ++j) {
             const int boneIndex = record.boneIndices[j];
             GBone* bone = rootBone->findBone(boneIndex);
             if (bone == nullptr || static_cast<size_t>(boneIndex) >= boneOffsets.size()) continue;
             const GMatrix16 s = bone->bindTransform * boneOffsets[static_cast<size_t>(boneIndex)];
-            const GVec4f sp = s * position, sn = s * normal;
+            const GMatrix16 inverse = GMatrix16::inverse(&s, s.determinant());
+            const GMatrix16 normalMatrix = GMatrix16::transpose(&inverse);
+            const GVec4f sp = s * position, sn = normalMatrix * normal;
             const float w = record.weights[j];
             p.x += sp.x * w;
             p.y += sp.y * w;
@@ -146,7 +152,10 @@ void bakeBindPose(GAnimatedMesh* mesh, GBone* rootBone, const std::vector<GMatri
         }
         mesh->positions[v] = p;
         mesh->bindPosePositions[v] = p;
+        if (!hasNormal) continue;
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (length > 0.0f) n = GVec4f(n.x / length, n.y / length, n.z / length, 1);
         mesh->normals[v] = n;
-        mesh->bindPoseNormals[v] = n;
+        if (v < mesh->bindPoseNormals.size()) mesh->bindPoseNormals[v] = n;
     }
 }

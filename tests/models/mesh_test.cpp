@@ -1,10 +1,13 @@
 // Mesh lists and flat arrays, and the OBJ and MTL reader on small text files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "models/GAnimatedMesh.h"
+#include "models/GBone.h"
 #include "models/GMesh.h"
 #include "models/ObjReader.h"
 #include "models/SkinImport.h"
@@ -216,4 +219,34 @@ TEST(SkinWeights, Normalisation) {
     EXPECT_FLOAT_EQ(out[0].weights[1], 0.5f);
     EXPECT_EQ(out[1].weights[0], 1.0f);
     EXPECT_TRUE(out[2].weights.empty());
+}
+
+// A bind pose with scale and translation: positions take both, normals only the
+// inverse transpose of the turn and scale, and stay unit length.
+TEST(SkinWeights, BindPoseMovesPositionsAndTurnsNormals) {
+    GMesh source;
+    source.positions = {GVec4f(1, 0, 0, 1), GVec4f(0, 2, 0, 1)};
+    const float h = 0.70710678f;
+    source.normals = {GVec4f(h, h, 0, 1), GVec4f(0, 0, 1, 1)};
+    GAnimatedMesh mesh(&source, false);
+    mesh.addVertexWeights({{0, {0}, {1.0f}}, {1, {0}, {1.0f}}});
+    GBone root;
+    root.index = 0;
+    root.parentIndex = -1;
+    GMatrix16 bind = GMatrix16::identity();  // x doubled, then moved by (5, 0, 0)
+    bind.m[0] = 2.0f;
+    bind.m[3] = 5.0f;
+    root.bindTransform = bind;
+    bakeBindPose(&mesh, &root, {GMatrix16::identity()});
+    EXPECT_NEAR(mesh.positions[0].x, 7.0f, 1e-5f);
+    EXPECT_NEAR(mesh.positions[1].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(mesh.positions[1].x, 5.0f, 1e-5f);
+    // The surface x + y = 1 becomes x / 2 + y = 1: its normal is (0.5, 1, 0), normalised.
+    const float k = 1.0f / std::sqrt(1.25f);
+    EXPECT_NEAR(mesh.normals[0].x, 0.5f * k, 1e-5f);
+    EXPECT_NEAR(mesh.normals[0].y, k, 1e-5f);
+    EXPECT_NEAR(mesh.normals[0].z, 0.0f, 1e-5f);
+    EXPECT_NEAR(mesh.normals[1].z, 1.0f, 1e-5f);  // no translation in a direction
+    EXPECT_NEAR(mesh.normals[1].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(mesh.bindPoseNormals[0].y, k, 1e-5f);
 }
