@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "math/GMatrix16.h"
 #include "models/MeshRecords.h"
@@ -34,7 +35,7 @@ struct Conversion {
     std::vector<double> keyTimes;
     std::vector<double> sortedKeyTimes;
     std::vector<std::vector<bool>> positionKeyFlags;
-    size_t channels = 0;
+    size_t slots = 0;  // one per node of the skeleton, indexed by node index
 
     GKeyframe& at(double t) { return frames[static_cast<size_t>(indexOfTime(keyTimes, t))]; }
     int indexAt(double t) const { return indexOfTime(keyTimes, t); }
@@ -61,67 +62,68 @@ void buildAnimationSteps(Conversion& c, GAnimation& animation) {
     }
 }
 
-// The blend of fillMissingAngles and fillRootPositions: from the previous value
-// towards the next key, weighted 1/n.
+// The value of a channel at sorted time g, from the channel's own keys: between
+// the keys before and after it by time; before the first key or after the last,
+// the nearest key. False when the channel has no key at all.
 template <typename HasKey, typename Value>
-bool lookAhead(Conversion& c, size_t g, const HasKey& hasKey, const Value& value, const GVec4f& before, GVec4f& out) {
-    int n = 0;
-    float s = 0.0f;
-    for (size_t t = g + 1; t < c.sortedKeyTimes.size(); ++t) {
-        const int v = c.indexAt(c.sortedKeyTimes[t]);
-        ++n;
-        s += c.frames[static_cast<size_t>(v)].duration;
-        if (hasKey(v)) {
-            out = GVec4f::interpolate(s, s / static_cast<float>(n), before, value(v));
-            return true;
+bool valueByTime(const Conversion& c, size_t g, const HasKey& hasKey, const Value& value, GVec4f& out) {
+    std::optional<size_t> before, after;
+    for (size_t t = g; t-- > 0;) {
+        if (hasKey(c.indexAt(c.sortedKeyTimes[t]))) {
+            before = t;
+            break;
         }
+    }
+    for (size_t t = g + 1; t < c.sortedKeyTimes.size(); ++t) {
+        if (hasKey(c.indexAt(c.sortedKeyTimes[t]))) {
+            after = t;
+            break;
+        }
+    }
+    if (before && after) {
+        const double t0 = c.sortedKeyTimes[*before], t1 = c.sortedKeyTimes[*after];
+        const auto f = static_cast<float>((c.sortedKeyTimes[g] - t0) / (t1 - t0));
+        const GVec4f a = value(c.indexAt(t0)), b = value(c.indexAt(t1));
+        out = GVec4f(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w);
+        return true;
+    }
+    if (before || after) {
+        out = value(c.indexAt(c.sortedKeyTimes[before ? *before : *after]));
+        return true;
     }
     return false;
 }
 
 void fillMissingAngles(Conversion& c) {
-    if (c.sortedKeyTimes.empty()) return;
-    for (size_t j = 0; j < c.channels; ++j) {
-        int previous = c.indexAt(c.sortedKeyTimes[0]);
+    for (size_t j = 0; j < c.slots; ++j) {
+        auto hasKey = [&](int v) { return c.frames[static_cast<size_t>(v)].bones[j] != -1; };
+        auto angles = [&](int v) { return c.frames[static_cast<size_t>(v)].boneAngles[j]; };
+        // Filled from the keys as they came from the file, not from filled ones.
+        std::vector<std::pair<size_t, GVec4f>> filled;
         for (size_t g = 0; g < c.sortedKeyTimes.size(); ++g) {
             const int h = c.indexAt(c.sortedKeyTimes[g]);
-            GKeyframe& frame = c.frames[static_cast<size_t>(h)];
-            if (frame.bones[j] == -1) {
-                const GVec4f before = c.frames[static_cast<size_t>(previous)].boneAngles[j];
-                GVec4f filled;
-                const bool found = lookAhead(
-                    c, g, [&](int v) { return c.frames[static_cast<size_t>(v)].bones[j] != -1; },
-                    [&](int v) { return c.frames[static_cast<size_t>(v)].boneAngles[j]; }, before, filled);
-                frame.boneAngles[j] = found ? filled : before;
-                frame.bones[j] = static_cast<int>(j);
-            }
-            previous = h;
+            GVec4f value;
+            if (!hasKey(h) && valueByTime(c, g, hasKey, angles, value)) filled.emplace_back(static_cast<size_t>(h), value);
+        }
+        for (const auto& [frame, value] : filled) {
+            c.frames[frame].boneAngles[j] = value;
+            c.frames[frame].bones[j] = static_cast<int>(j);
         }
     }
 }
 
 void fillRootPositions(Conversion& c, int rootNodeIndex) {
     // A root node without a slot in the keyframes cannot give positions.
-    if (rootNodeIndex < 0 || static_cast<size_t>(rootNodeIndex) >= c.channels || c.sortedKeyTimes.empty()) return;
+    if (rootNodeIndex < 0 || static_cast<size_t>(rootNodeIndex) >= c.slots) return;
     const size_t r = static_cast<size_t>(rootNodeIndex);
-    int previous = c.indexAt(c.sortedKeyTimes[0]);
-    for (size_t e = 0; e < c.sortedKeyTimes.size(); ++e) {
-        const int f = c.indexAt(c.sortedKeyTimes[e]);
-        if (!c.positionKeyFlags[static_cast<size_t>(f)][r]) {
-            const GVec4f before = c.frames[static_cast<size_t>(previous)].bonePositions[r];
-            GVec4f filled;
-            const bool found = lookAhead(
-                c, e, [&](int v) { return static_cast<bool>(c.positionKeyFlags[static_cast<size_t>(v)][r]); },
-                [&](int v) { return c.frames[static_cast<size_t>(v)].bonePositions[r]; }, before, filled);
-            if (found) {
-                c.frames[static_cast<size_t>(f)].rootPosition = filled;
-            } else if (f > 0) {
-                // The keyframe stored just before, not the one before in time.
-                c.frames[static_cast<size_t>(f)].rootPosition = c.frames[static_cast<size_t>(f - 1)].bonePositions[r];
-            }
-            // The first stored keyframe has no one before it: it keeps (0, 0, 0, 0).
+    auto hasKey = [&](int v) { return static_cast<bool>(c.positionKeyFlags[static_cast<size_t>(v)][r]); };
+    auto position = [&](int v) { return c.frames[static_cast<size_t>(v)].bonePositions[r]; };
+    for (size_t g = 0; g < c.sortedKeyTimes.size(); ++g) {
+        const int f = c.indexAt(c.sortedKeyTimes[g]);
+        GVec4f value;
+        if (!hasKey(f) && valueByTime(c, g, hasKey, position, value)) {
+            c.frames[static_cast<size_t>(f)].rootPosition = GVec4f(value.x, value.y, value.z, 1);
         }
-        previous = f;
     }
 }
 
@@ -141,7 +143,9 @@ void importKeyframes(const aiScene* scene, int rootNodeIndex, const std::vector<
     const aiAnimation* anim = scene->mAnimations[0];
 
     std::vector<GKeyframe> frames;
-    Conversion c{frames, {}, {}, {}, anim->mNumChannels};
+    // Every node has its slot, whatever the number of channels: a channel for a
+    // node whose index lies beyond the channel count must still animate it.
+    Conversion c{frames, {}, {}, {}, nodeNames.size()};
     for (unsigned ch = 0; ch < anim->mNumChannels; ++ch) {
         const aiNodeAnim* channel = anim->mChannels[ch];
         for (unsigned k = 0; k < channel->mNumRotationKeys; ++k) {
@@ -158,17 +162,17 @@ void importKeyframes(const aiScene* scene, int rootNodeIndex, const std::vector<
         std::snprintf(name, sizeof name, "anim%ikeyframe%i", 0, static_cast<int>(i));
         copyText(f.name, name);
         f.rootPosition = GVec4f(0, 0, 0, 0);
-        f.bones.assign(c.channels, -1);
-        f.boneAngles.assign(c.channels, GVec4f(0, 0, 0, 0));
-        f.bonePositions.assign(c.channels, GVec4f(0, 0, 0, -1));
+        f.bones.assign(c.slots, -1);
+        f.boneAngles.assign(c.slots, GVec4f(0, 0, 0, 0));
+        f.bonePositions.assign(c.slots, GVec4f(0, 0, 0, -1));
     }
-    c.positionKeyFlags.assign(keyCount, std::vector<bool>(c.channels, false));
+    c.positionKeyFlags.assign(keyCount, std::vector<bool>(c.slots, false));
 
     for (unsigned ch = 0; ch < anim->mNumChannels; ++ch) {
         const aiNodeAnim* channel = anim->mChannels[ch];
         const int b = indexOfName(nodeNames, channel->mNodeName.C_Str());
         // A channel whose node is missing, or whose node has no slot, cannot be placed.
-        if (b < 0 || static_cast<size_t>(b) >= c.channels) continue;
+        if (b < 0 || static_cast<size_t>(b) >= c.slots) continue;
         const size_t slot = static_cast<size_t>(b);
         const bool isMiddle = equalsIgnoringCase(channel->mNodeName.C_Str(), "middle");
         for (unsigned k = 0; k < channel->mNumPositionKeys; ++k) {

@@ -105,12 +105,66 @@ TEST(KeyframeImport, TwoChannelsFillTheMissingKey) {
     EXPECT_EQ(steps[1].toKeyframe, 1);
     EXPECT_FLOAT_EQ(steps[0].duration, 0.5f);
     EXPECT_FLOAT_EQ(steps[1].duration, 0.5f);
-    // The first channel has no key at 5: keyframe 2 takes keyframe 1's angles.
+    // The first channel has no key at 5: halfway in time between its keys at 0 and 10.
     EXPECT_EQ(keyframes[2].bones[0], 0);
-    EXPECT_NEAR(keyframes[2].boneAngles[0].z, keyframes[1].boneAngles[0].z, 1e-4f);
+    EXPECT_NEAR(keyframes[2].boneAngles[0].z, (keyframes[0].boneAngles[0].z + keyframes[1].boneAngles[0].z) / 2, 1e-4f);
     EXPECT_NE(keyframes[1].boneAngles[0].z, 0.0f);
     for (const GKeyframe& k : keyframes)
         for (int b : k.bones) EXPECT_NE(b, -1);
+}
+
+// Sparse keys at uneven times: a missing key is filled by time between its
+// neighbours, and a gap at either end holds the nearest key.
+TEST(KeyframeImport, SparseKeysAreFilledByTime) {
+    const aiQuaternion turn10(aiVector3D(0, 0, 1), 10 * degrees), turn30(aiVector3D(0, 0, 1), 30 * degrees);
+    const auto scene = sceneWith({"Bone"}, {{"Root", {0, 2, 10, 12}, {}, {}},
+                                            {"Bone", {2, 10}, {turn10, turn30}, {}}});
+    std::vector<GAnimation> animations;
+    std::vector<GKeyframe> keyframes;
+    importKeyframes(scene.get(), 0, namesOf({"Bone"}), animations, keyframes);
+    ASSERT_EQ(keyframes.size(), 4u);  // times 0, 2, 10, 12
+    const size_t bone = 1;           // the node index of "Bone"
+    // A turn about +z reads as a negative z angle in the skeleton's convention.
+    auto z = [&](size_t k) { return -keyframes[k].boneAngles[bone].z; };
+    EXPECT_NEAR(z(1), 10.0f, 1e-3f);
+    EXPECT_NEAR(z(2), 30.0f, 1e-3f);
+    EXPECT_NEAR(z(0), 10.0f, 1e-3f);  // before the first key: held
+    EXPECT_NEAR(z(3), 30.0f, 1e-3f);  // after the last key: held
+    const auto middle = sceneWith({"Bone"}, {{"Root", {0, 2, 4, 10}, {}, {}},
+                                             {"Bone", {2, 10}, {turn10, turn30}, {}}});
+    std::vector<GAnimation> moreAnimations;
+    std::vector<GKeyframe> more;  // the import appends to the layout's lists
+    importKeyframes(middle.get(), 0, namesOf({"Bone"}), moreAnimations, more);
+    ASSERT_EQ(more.size(), 4u);
+    EXPECT_NEAR(-more[2].boneAngles[bone].z, 10.0f + 20.0f * 2.0f / 8.0f, 1e-3f);  // at 4 of 2..10
+}
+
+// Channels for only some nodes, fewer channels than nodes: a channel whose node
+// index lies beyond the channel count still animates its node.
+TEST(KeyframeImport, ChannelsForLaterNodesAnimateThem) {
+    const auto scene = sceneWith({"A", "B", "C"}, {{"C", {0, 10}, {}, {}}});
+    std::vector<GAnimation> animations;
+    std::vector<GKeyframe> keyframes;
+    importKeyframes(scene.get(), 0, namesOf({"A", "B", "C"}), animations, keyframes);
+    ASSERT_EQ(keyframes.size(), 2u);
+    ASSERT_EQ(keyframes[1].bones.size(), 4u);
+    EXPECT_EQ(keyframes[1].bones[3], 3);
+    EXPECT_NE(keyframes[1].boneAngles[3].z, 0.0f);
+    EXPECT_EQ(keyframes[1].bones[1], -1);
+}
+
+// The root's position keys are filled by time as well, and held at the ends.
+TEST(KeyframeImport, RootPositionsAreFilledByTime) {
+    const auto scene = sceneWith({"middle"}, {{"Root", {0, 4, 8, 12}, {}, {}},
+                                              {"middle", {0, 4, 8, 12}, {}, {{4, aiVector3D(0, 10, 0)}, {8, aiVector3D(0, 30, 0)}}}});
+    std::vector<GAnimation> animations;
+    std::vector<GKeyframe> keyframes;
+    importKeyframes(scene.get(), 1, namesOf({"middle"}), animations, keyframes);
+    ASSERT_EQ(keyframes.size(), 4u);
+    EXPECT_NEAR(keyframes[1].rootPosition.y, 10.0f, 1e-5f);
+    EXPECT_NEAR(keyframes[2].rootPosition.y, 30.0f, 1e-5f);
+    EXPECT_NEAR(keyframes[0].rootPosition.y, 10.0f, 1e-5f);  // not blended up from (0, 0, 0)
+    EXPECT_NEAR(keyframes[3].rootPosition.y, 30.0f, 1e-5f);
 }
 
 TEST(KeyframeImport, QuaternionsToDegrees) {
