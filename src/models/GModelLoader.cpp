@@ -47,6 +47,9 @@ GMaterial convertMaterial(const aiMaterial* source) {
     texture(aiTextureType_DIFFUSE, m.diffuseTextureName);
     texture(aiTextureType_REFLECTION, m.reflectionTextureName);
     texture(aiTextureType_HEIGHT, m.bumpTextureName);
+    // Assimp reports a COLLADA <bump> as a normal-map slot, though the file
+    // means the same relief texture that other formats give as a height map.
+    if (m.bumpTextureName[0] == '\0') texture(aiTextureType_NORMALS, m.bumpTextureName);
     return m;
 }
 

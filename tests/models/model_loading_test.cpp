@@ -1,5 +1,7 @@
 // loadModel on small fixtures and on the demo's own models, through Assimp for real.
 #include <gtest/gtest.h>
+#include "platform/ImageReader.h"
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -181,6 +183,13 @@ TEST_F(ModelLoading, DemoModelsLoadWithTheirStructure) {
     EXPECT_EQ(castle->meshes.size(), 11u);
     EXPECT_FALSE(castle->meshes[5]->isVisible());
     EXPECT_EQ(castle->animationState, nullptr);
+    // The walls' COLLADA <bump> reaches the relief slot (Assimp files it under normal maps).
+    const GAnimatedMesh& walls = *castle->meshes[4];
+    EXPECT_TRUE(std::any_of(walls.materials.begin(), walls.materials.end(), [](const GMaterial& m) {
+        return std::string(m.bumpTextureName) == "Data/Models/castle/stone_height.tga";
+    }));
+    EXPECT_EQ(walls.bumpMap, GTextureCache::instance()->loadTexture("Data/Models/castle/stone_height.tga", READ_BUILD_MIPMAPS));
+    EXPECT_GT(walls.bumpMap, 0);
     GModelLayout* dwarf = loader.loadModel("Data/Models/Characters/Dwarf.x", 0.2f, 1);
     ASSERT_NE(dwarf, nullptr);
     EXPECT_EQ(dwarf->meshes.size(), 8u);
