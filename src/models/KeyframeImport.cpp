@@ -175,10 +175,17 @@ void importKeyframes(const aiScene* scene, int rootNodeIndex, const std::vector<
         if (b < 0 || static_cast<size_t>(b) >= c.slots) continue;
         const size_t slot = static_cast<size_t>(b);
         const bool isMiddle = equalsIgnoringCase(channel->mNodeName.C_Str(), "middle");
+        // A position key is where the node stands, as its bind translation says
+        // where it stands in the bind pose; the pose moves it by the difference.
+        aiVector3D bind(0, 0, 0);
+        if (const aiNode* node = scene->mRootNode != nullptr ? scene->mRootNode->FindNode(channel->mNodeName) : nullptr) {
+            const aiMatrix4x4& t = node->mTransformation;
+            bind = aiVector3D(t.a4, t.b4, t.c4);
+        }
         for (unsigned k = 0; k < channel->mNumPositionKeys; ++k) {
             const int i = indexOfTime(c.keyTimes, channel->mPositionKeys[k].mTime);
             if (i < 0) continue;  // a position key between rotation keys has no keyframe
-            const aiVector3D& p = channel->mPositionKeys[k].mValue;
+            const aiVector3D p = channel->mPositionKeys[k].mValue - bind;
             const GVec4f v(p.x, p.y, p.z, 1);
             frames[static_cast<size_t>(i)].bonePositions[slot] = v;
             if (isMiddle) frames[static_cast<size_t>(i)].rootPosition = v;

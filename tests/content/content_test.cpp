@@ -258,9 +258,11 @@ TEST(Content, DwarfKeysRebuildTheIntendedJointRotations) {
                 for (int col = 0; col < 3; ++col) EXPECT_NEAR(played.m[4 * row + col], intended[col][row], 2e-3f);
         }
         if (bone->name == "middle") {
+            // A position key is where the node stands: its bind translation plus the dance's offset.
+            const float bindY = bone->joint.y - dwarf::skeleton()[static_cast<size_t>(bone->parent)].joint.y;
             ASSERT_EQ(ch->mNumPositionKeys, poses.size());
             for (unsigned k = 0; k < ch->mNumPositionKeys; ++k) {
-                EXPECT_NEAR(ch->mPositionKeys[k].mValue.y, poses[k].hipOffset.y, 1e-4f);
+                EXPECT_NEAR(ch->mPositionKeys[k].mValue.y, bindY + poses[k].hipOffset.y, 1e-4f);
                 EXPECT_NEAR(ch->mPositionKeys[k].mValue.z, poses[k].hipOffset.z, 1e-4f);
             }
         }

@@ -196,6 +196,24 @@ TEST(KeyframeImport, MiddleInCapitalsGivesRootPositionsAndOtherAnimationsGetNoSt
     EXPECT_TRUE(animations[2].steps.empty());
 }
 
+// A root key is the node's position: a file whose "middle" stands 38 above its
+// parent in the bind pose and keys it at 38 and 40 lifts the skeleton by 0 and 2.
+TEST(KeyframeImport, RootKeyIsTheNodesPositionNotAnOffset) {
+    const auto scene = sceneWith({"middle"}, {{"Root", {0, 10}, {}, {}},
+                                              {"middle", {0, 10}, {}, {{0, aiVector3D(1, 38, 0)}, {10, aiVector3D(1, 40, 0)}}}});
+    aiNode* middle = scene->mRootNode->mChildren[0];
+    middle->mTransformation = aiMatrix4x4();
+    middle->mTransformation.a4 = 1;
+    middle->mTransformation.b4 = 38;
+    std::vector<GAnimation> animations;
+    std::vector<GKeyframe> keyframes;
+    importKeyframes(scene.get(), 1, namesOf({"middle"}), animations, keyframes);
+    ASSERT_EQ(keyframes.size(), 2u);
+    EXPECT_FLOAT_EQ(keyframes[0].rootPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(keyframes[0].rootPosition.y, 0.0f);
+    EXPECT_FLOAT_EQ(keyframes[1].rootPosition.y, 2.0f);
+}
+
 class Playback : public ::testing::Test {
 protected:
     void SetUp() override {

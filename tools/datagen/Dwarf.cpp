@@ -500,8 +500,11 @@ void writeModel(const std::string& path, const std::string& textureFolder) {
         x << "  }\n";
         if (bi == MIDDLE) {
             x << "  AnimationKey {\n   2;\n   " << poses.size() << ";\n";
+            // A position key is where the node stands: its bind translation
+            // from the parent plus the dance's offset.
+            const V3 bind = bones[MIDDLE].joint - bones[static_cast<size_t>(bones[MIDDLE].parent)].joint;
             for (size_t k = 0; k < poses.size(); ++k) {
-                const V3 p = mirrored(poses[k].hipOffset);
+                const V3 p = mirrored(bind + poses[k].hipOffset);
                 x << "   " << poses[k].tick << ";3;" << num(p.x) << "," << num(p.y) << "," << num(p.z) << ";;"
                   << (k + 1 < poses.size() ? "," : ";") << "\n";
             }
