@@ -175,6 +175,38 @@ TEST_F(ModelLoading, UsemtlTextureRules) {
     delete mesh;
 }
 
+// tests/data/sparse_keys.x: four nodes, two channels (one for the last node),
+// sparse keys at uneven times, a root key that is the node's bind position.
+TEST_F(ModelLoading, SparseKeysFromAFileAreFilledByTimeAndEveryAnimatedNodeMoves) {
+    GModelLayout* layout = loader.loadModel(fixture("sparse_keys.x"), 1.0f, 1);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->keyframes.size(), 3u);  // ticks 0, 40, 10 in first-seen order
+    const auto& k = layout->keyframes;
+    for (const GKeyframe& frame : k) {
+        ASSERT_EQ(frame.bones.size(), 4u);  // a slot per node, not per channel
+        EXPECT_EQ(frame.bones[0], -1);      // Root and A have no channel
+        EXPECT_EQ(frame.bones[1], 1);
+        EXPECT_EQ(frame.bones[2], -1);
+        EXPECT_EQ(frame.bones[3], 3);       // B animates though its index is past the channel count
+    }
+    // The file's turns about z, in degrees (the .x reader hands them out inverted,
+    // which the skeleton's convention inverts back).
+    EXPECT_NEAR(k[0].boneAngles[3].z, 0.0f, 1e-3f);
+    EXPECT_NEAR(k[2].boneAngles[3].z, 20.0f, 1e-3f);
+    EXPECT_NEAR(k[1].boneAngles[3].z, 20.0f, 1e-3f);
+    // middle has no key at tick 10: a quarter of the way from 0 to 40 degrees.
+    EXPECT_NEAR(k[2].boneAngles[1].z, 10.0f, 1e-3f);
+    // Its position keys are where it stands: 5 (its bind height) and 7. The
+    // skeleton moves by the difference, filled by time at tick 10.
+    EXPECT_NEAR(k[0].rootPosition.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(k[1].rootPosition.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(k[2].rootPosition.y, 0.5f, 1e-5f);
+    ASSERT_EQ(layout->animations[0].steps.size(), 2u);
+    EXPECT_FLOAT_EQ(layout->animations[0].steps[0].duration, 1.0f);
+    EXPECT_FLOAT_EQ(layout->animations[0].steps[1].duration, 3.0f);
+    delete layout;
+}
+
 TEST_F(ModelLoading, DemoModelsLoadWithTheirStructure) {
     // The build folder holds the generated Data tree.
     ASSERT_TRUE(std::filesystem::exists("Data/Models/castle/castle_tex_f.DAE"));
