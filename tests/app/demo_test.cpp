@@ -120,6 +120,15 @@ TEST_F(Demo, FrameDriverStartsCharactersAndMovesTheBlock) {
     expectAt(driver.instanceList[1], 70, -148, -135);
     EXPECT_NEAR(driver.instanceList[1]->modelRotation.y, 1.5707964f, 1e-7f);
     scene.currentViewpoint = 0;
+
+    // An instance the scene removes leaves the driver's list before the next frame
+    // touches it (the scene deletes it; the driver must hold no pointer to it).
+    GModelInstance* removed = driver.instanceList[9];
+    scene.instances.erase(std::find(scene.instances.begin(), scene.instances.end(), removed));
+    driver.advance(0.01);
+    EXPECT_EQ(driver.instanceList.size(), 9u);
+    EXPECT_EQ(std::find(driver.instanceList.begin(), driver.instanceList.end(), removed), driver.instanceList.end());
+    scene.instances.push_back(removed);  // the fixture's scene stays whole for the next tests
 }
 
 TEST_F(Demo, FpsText) {

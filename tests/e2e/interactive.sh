@@ -13,7 +13,12 @@ probe=$4
 work=$(mktemp -d)
 trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 pid=
-ln -s "$data" "$work/Data"
+# Data as the build made it, with a copy of the effects that the test may edit.
+mkdir "$work/Data"
+for entry in "$data"/*; do
+  [ "$(basename "$entry")" = CG ] || ln -s "$entry" "$work/Data/"
+done
+cp -rL "$data/CG" "$work/Data/CG"
 cp "$camera" "$work/camera.dat"
 cd "$work"
 
@@ -77,6 +82,16 @@ awk -v f="$filled" -v l="$lines" 'BEGIN { exit !(f < 0.2 && l > 0.6 && l < 0.99)
   fail "wireframe did not show: dark fraction $filled before F3, $lines after"
 [ -n "${MOATLIGHT_E2E_SHOTS:-}" ] && cp filled.png "$MOATLIGHT_E2E_SHOTS/filled.png" && cp lines.png "$MOATLIGHT_E2E_SHOTS/lines.png"
 
+# F1 after an edit that leaves the lit effect without a technique this GL
+# validates: the red line, and the demo goes on with the effect it had.
+sed -i 's/^technique Skinned {/technique Skinned {\n    Require = "GL_NV_no_such_extension";/' Data/CG/skinningshader.glfx
+grep -q "GL_NV_no_such_extension" Data/CG/skinningshader.glfx || fail "could not edit the effect"
+press F1
+wait_for_line out.txt 'Error: shader "cg_skinningshader" didn'"'"'t compile!' 60 || fail "F1 on an unusable effect was not reported"
+wait_for_line out.txt "Successfully recompiled shader \"cg_bloom\"" 60 || fail "the other effects were not recompiled"
+kill -0 $pid 2>/dev/null || fail "the demo ended on F1"
+cp "$data/CG/skinningshader.glfx" Data/CG/skinningshader.glfx  # the next start must find it whole
+
 # Enter: the current pose is appended to camera.dat, on a line of its own even
 # when the file (edited by hand) does not end with a line break.
 printf '%s' "$(cat camera.dat)" >camera.tmp && mv camera.tmp camera.dat
@@ -102,4 +117,4 @@ wait_for_exit $pid 90 || fail "the demo without sound did not end"
 if grep -q "^Playing sound" out.txt; then fail "music claimed to play without a device"; fi
 
 echo "start-up in order with music; characters 1-9 started at $(echo $times | tr '\n' ' ')s; block jumped at viewpoint 2;" \
-  "F2 fps, F3 wireframe (dark $filled -> $lines), Enter appended a viewpoint, Escape 0; silent start without a device"
+  "F2 fps, F3 wireframe (dark $filled -> $lines), F1 on an unusable effect kept running, Enter appended a viewpoint, Escape 0; silent start without a device"
