@@ -127,7 +127,7 @@ void printUsage(std::ostream& out) {
            "  --quality low|medium|high\n"
            "               detail against speed: high (the default) is the full demo; low makes\n"
            "               it move on a software renderer (smaller shadow map, water and scene\n"
-           "               images, no anisotropic filtering)\n"
+           "               images, no anisotropic filtering, work spread over frames)\n"
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
            "  --trace      print when a character starts dancing and when the block moves\n"

@@ -55,6 +55,12 @@ int GScene::render(int appFlags, double time, double frameTime) {
 
 int GScene::shadowPass(int appFlags, double time, double frameTime) {
     if (lights.empty() || lights.front()->camera == nullptr) return 1;
+    // On a lower quality the light's depth image is drawn every other frame; the
+    // shadow matrix stays with the image it belongs to.
+    const bool skip = quality.shadowMapEveryOtherFrame && shadowMapFilled && (shadowFrame % 2) == 1;
+    ++shadowFrame;
+    if (skip) return 0;
+    shadowMapFilled = true;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
     glClear(GL_DEPTH_BUFFER_BIT);  // the target has no colour image

@@ -90,6 +90,8 @@ public:
     QualitySettings quality;
     unsigned long waterFrame = 0;     // counts water-image updates, for images drawn in turns
     bool waterImagesFilled = false;   // cleared when the targets are made again
+    unsigned long shadowFrame = 0;    // counts shadow passes, for a map drawn every other frame
+    bool shadowMapFilled = false;     // cleared when the targets are made again
     // Deletes the render targets of the scene and of every water surface and
     // makes them again at the sizes of `quality`; also sets the textures'
     // filtering. Returns 1 when a framebuffer is incomplete, otherwise 0.

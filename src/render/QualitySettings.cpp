@@ -16,6 +16,7 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.softShadows = false;
         chosen.bumpMapping = false;
         chosen.alternateWaterImages = true;
+        chosen.shadowMapEveryOtherFrame = true;
     } else {
         return false;
     }

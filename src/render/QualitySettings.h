@@ -15,6 +15,7 @@ struct QualitySettings {
     bool softShadows = true;             // four filtered shadow-map taps per point, or one
     bool bumpMapping = true;             // relief from the height maps
     bool alternateWaterImages = false;   // refraction and reflection images drawn in turns, one per frame
+    bool shadowMapEveryOtherFrame = false;  // the light moves slowly: its depth image may be a frame old
 
     // "low", "medium" or "high"; false for any other name.
     static bool byName(const std::string& name, QualitySettings& settings);

@@ -110,6 +110,8 @@ int GScene::recreateRenderTargets() {
         if (auto* water = dynamic_cast<GWaterGrid*>(grid)) water->createWaterTargets();
     }
     GTextureCache::instance()->setAnisotropicFiltering(quality.anisotropicFiltering);
-    waterImagesFilled = false;
+    // The next frame draws every image, and the turns start again from it.
+    waterImagesFilled = shadowMapFilled = false;
+    waterFrame = shadowFrame = 0;
     return result;
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <algorithm>
 
 #include "app/AppFlags.h"
 #include "hud/GTextRenderer.h"
+#include "objects/GLightSource.h"
 #include "objects/GSkyBox.h"
 #include "render/GWaterGrid.h"
 #include "objects/GTextureCache.h"
@@ -135,6 +138,45 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         glBindTexture(GL_TEXTURE_2D, 0);
         const std::uint8_t* centre = &pixels[4 * (static_cast<size_t>(e.scene * HEIGHT / WIDTH / 2) * e.scene + e.scene / 2)];
         EXPECT_GT(centre[0] + centre[1] + centre[2], 60);
+    }
+    scene.grids.clear();
+    delete water;
+}
+
+// The low preset spreads work over frames: the shadow map every other frame
+// (its matrix stays with the image it was drawn with), the two water images in
+// turns (both in the first frame). At high everything is drawn every frame.
+TEST_F(Passes, LowPresetSpreadsShadowAndWaterWorkOverFrames) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    GModelInstance box(layout);
+    scene.addModelInstance(&box);
+    auto* water = new GWaterGrid(layout->meshes[0]);
+    scene.addGrid(water);
+    scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+    GLightSource* light = scene.lights.front();
+    auto sameMatrix = [](const GMatrix16& a, const GMatrix16& b) { return std::equal(a.m, a.m + 16, b.m); };
+    for (const char* preset : {"low", "high"}) {
+        SCOPED_TRACE(preset);
+        const bool low = std::string(preset) == "low";
+        ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
+        scene.recreateRenderTargets();
+        light->setPosition({0, 2000, 1, 1});
+        lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
+        drawFrame();  // everything: the first frame after the targets are made
+        const GMatrix16 first = scene.shadowMatrix;
+        EXPECT_NEAR(water->reflectionCamera->getPosition().x, 0.0f, 1e-3f);
+        light->setPosition({500, 2000, 1, 1});
+        lookFrom({50, 200, 300, 1}, {0, 0, 0, 1});
+        drawFrame();  // low: no shadow map, the reflection image only
+        EXPECT_EQ(sameMatrix(scene.shadowMatrix, first), low);
+        EXPECT_NEAR(water->reflectionCamera->getPosition().x, 50.0f, 1e-3f);
+        const GMatrix16 second = scene.shadowMatrix;
+        light->setPosition({-500, 2000, 1, 1});
+        lookFrom({90, 200, 300, 1}, {0, 0, 0, 1});
+        drawFrame();  // low: the shadow map again, the refraction image only
+        EXPECT_FALSE(sameMatrix(scene.shadowMatrix, second));
+        EXPECT_NEAR(water->reflectionCamera->getPosition().x, low ? 50.0f : 90.0f, 1e-3f);
     }
     scene.grids.clear();
     delete water;
