@@ -11,7 +11,9 @@
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 using namespace textfields;
@@ -103,7 +105,7 @@ int GTextRenderer::drawMessages() {
 int GTextRenderer::drawText(const char* text, GVec4f position) {
     GCamera* camera = GScene::instance().getCurrentCamera();
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_hudshader");
+    GShader* shader = registry->getShader(effect_keys::HUD);
     if (text == nullptr || camera == nullptr || shader == nullptr) return 0;
     const GMatrix16 identity = GMatrix16::identity();
     const std::uint16_t indices[6] = {0, 2, 1, 2, 3, 1};
@@ -119,7 +121,7 @@ int GTextRenderer::drawText(const char* text, GVec4f position) {
         std::copy(uvs, uvs + 8, quadTexCoords);
         shader->setMatrix("Projection", camera->orthoProjection.data());
         shader->setMatrix("Transform", identity.data());
-        registry->beginShader("cg_hudshader");
+        registry->beginShader(effect_keys::HUD);
         while (shader->nextPass()) {
             shader->setPassState();
             glEnable(GL_TEXTURE_2D);
@@ -133,16 +135,16 @@ int GTextRenderer::drawText(const char* text, GVec4f position) {
             shader->disableTexture("AlphaMap");
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            glEnableVertexAttribArray(0);
-            glEnableVertexAttribArray(8);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quadPositions);
-            glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 0, quadTexCoords);
+            glEnableVertexAttribArray(fx::slot::POSITION);
+            glEnableVertexAttribArray(fx::slot::TEX_COORD);
+            glVertexAttribPointer(fx::slot::POSITION, 2, GL_FLOAT, GL_FALSE, 0, quadPositions);
+            glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, quadTexCoords);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
-            glDisableVertexAttribArray(0);
-            glDisableVertexAttribArray(8);
+            glDisableVertexAttribArray(fx::slot::POSITION);
+            glDisableVertexAttribArray(fx::slot::TEX_COORD);
             shader->resetPassState();
         }
-        registry->endShader("cg_hudshader");
+        registry->endShader(effect_keys::HUD);
         x += g.width * 1024.0f;
     }
     return 0;

@@ -3,8 +3,10 @@
 #include <GL/glew.h>
 
 #include "objects/GCamera.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 int GBoundingBox::computeCorners() {
@@ -23,14 +25,14 @@ int GBoundingBox::computeCorners() {
 
 namespace {
 
-// Runs "cg_basicgreen" over fixed-function vertices; `drawFaces` issues the draws.
+// Runs the debug-line effect over fixed-function vertices; `drawFaces` issues the draws.
 void drawDebugLines(const GMatrix16& mvp, const float color[3], const float* vertices, const auto& drawFaces) {
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_basicgreen");
+    GShader* shader = registry->getShader(effect_keys::DEBUG_LINES);
     if (shader == nullptr) return;
     shader->setMatrix("modelViewProjection", mvp.data());
     shader->setFloat3v("color", color);
-    registry->beginShader("cg_basicgreen");
+    registry->beginShader(effect_keys::DEBUG_LINES);
     while (shader->nextPass()) {
         shader->setPassState();
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -41,10 +43,10 @@ void drawDebugLines(const GMatrix16& mvp, const float color[3], const float* ver
         if ((GScene::instance().flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         // Leave no vertex array on for later drawing, whether or not it aliases attribute 0.
         glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(fx::slot::POSITION);
         shader->resetPassState();
     }
-    registry->endShader("cg_basicgreen");
+    registry->endShader(effect_keys::DEBUG_LINES);
 }
 
 GMatrix16 currentProjection() {

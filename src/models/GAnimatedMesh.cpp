@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 
 #include "objects/GCamera.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 GAnimatedMesh::GAnimatedMesh(GMesh* source, bool takeOwnership) {
@@ -85,7 +87,7 @@ int GAnimatedMesh::createBuffers() {
 int GAnimatedMesh::renderSprites(double, double, const GMatrix16* view, const GMatrix16* model, int) {
     GCamera* camera = GScene::instance().getCurrentCamera();
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_spriteshader");
+    GShader* shader = registry->getShader(effect_keys::SPRITE);
     if (camera == nullptr || shader == nullptr || materials.empty()) return 0;
     const GMatrix16 m = (view ? *view : GMatrix16::identity()) * (model ? *model : GMatrix16::identity());
     const GMatrix16 inverse = GMatrix16::inverse(&m, m.determinant());
@@ -101,7 +103,7 @@ int GAnimatedMesh::renderSprites(double, double, const GMatrix16* view, const GM
     shader->setFloat3v("Diffuse", material.diffuse);
     shader->setFloat3v("Specular", material.specular);
     shader->setFloat("SpecularPower", material.shininess);
-    registry->beginShader("cg_spriteshader");
+    registry->beginShader(effect_keys::SPRITE);
     while (shader->nextPass()) {
         shader->setPassState();
         if (colorMap == -1) {
@@ -118,26 +120,26 @@ int GAnimatedMesh::renderSprites(double, double, const GMatrix16* view, const GM
             shader->enableTexture("TextureMap");
         }
         const bool withTexCoords = !texCoords.empty();
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(2);
+        glEnableVertexAttribArray(fx::slot::POSITION);
+        glEnableVertexAttribArray(fx::slot::NORMAL);
         glBindBuffer(GL_ARRAY_BUFFER, bufferNames[BUFFER_POSITIONS]);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(fx::slot::POSITION, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, bufferNames[BUFFER_NORMALS]);
-        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(fx::slot::NORMAL, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         if (withTexCoords) {
-            glEnableVertexAttribArray(8);
+            glEnableVertexAttribArray(fx::slot::TEX_COORD);
             glBindBuffer(GL_ARRAY_BUFFER, bufferNames[BUFFER_TEXCOORDS]);
-            glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[BUFFER_INDICES]);
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDisableVertexAttribArray(0);
-        glDisableVertexAttribArray(2);
-        if (withTexCoords) glDisableVertexAttribArray(8);
+        glDisableVertexAttribArray(fx::slot::POSITION);
+        glDisableVertexAttribArray(fx::slot::NORMAL);
+        if (withTexCoords) glDisableVertexAttribArray(fx::slot::TEX_COORD);
         shader->resetPassState();
     }
-    registry->endShader("cg_spriteshader");
+    registry->endShader(effect_keys::SPRITE);
     return 0;
 }

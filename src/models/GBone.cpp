@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "objects/GCamera.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 GBone::GBone(const GBone& other)
@@ -84,7 +86,7 @@ void GBone::draw(const GMatrix16* modelMatrix, const GMatrix16* placementMatrix,
     GScene& scene = GScene::instance();
     if ((scene.flags & SCENE_DRAW_HITBOXES) && hitBox != nullptr) hitBox->draw(modelMatrix, placementMatrix);
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_basicgreen");
+    GShader* shader = registry->getShader(effect_keys::DEBUG_LINES);
     GCamera* camera = scene.getCurrentCamera();
     if (shader != nullptr && camera != nullptr) {
         const GMatrix16 m = (modelMatrix ? *modelMatrix : GMatrix16::identity()) *
@@ -93,7 +95,7 @@ void GBone::draw(const GMatrix16* modelMatrix, const GMatrix16* placementMatrix,
         const float blue[3] = {0, 0, 1};
         shader->setMatrix("modelViewProjection", mvp.data());
         shader->setFloat3v("color", blue);
-        registry->beginShader("cg_basicgreen");
+        registry->beginShader(effect_keys::DEBUG_LINES);
         std::vector<float> lines;
         for (const GBone* child : children) {
             lines.insert(lines.end(), {currentPosition.x, currentPosition.y, currentPosition.z, child->currentPosition.x,
@@ -110,10 +112,10 @@ void GBone::draw(const GMatrix16* modelMatrix, const GMatrix16* placementMatrix,
             if ((scene.flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             // Leave no vertex array enabled for the drawing that follows.
             glDisableClientState(GL_VERTEX_ARRAY);
-            glDisableVertexAttribArray(0);
+            glDisableVertexAttribArray(fx::slot::POSITION);
             shader->resetPassState();
         }
-        registry->endShader("cg_basicgreen");
+        registry->endShader(effect_keys::DEBUG_LINES);
     }
     for (GBone* child : children) child->draw(modelMatrix, placementMatrix, flags, time, frameTime);
 }

@@ -5,8 +5,10 @@
 #include "app/AppFlags.h"
 #include "objects/GCamera.h"
 #include "objects/GLightSource.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 GModelInstance::GModelInstance(GModelLayout* source) : layout(source) {
@@ -105,7 +107,7 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
                                 const GMatrix16& inverseView, int boneCount) {
     GScene& scene = GScene::instance();
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_skinningshader");
+    GShader* shader = registry->getShader(effect_keys::SKINNING);
     if (shader == nullptr) return;
     const GMeshDrawInfo& info = meshDrawInfo[i];
     const GMeshBuffers& buffers = meshBuffers[i];
@@ -130,7 +132,7 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
     }
     shader->setFloat("Bump", bumpStrength);
     shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
-    registry->beginShader("cg_skinningshader");
+    registry->beginShader(effect_keys::SKINNING);
     while (shader->nextPass()) {
         shader->setPassState();
         glEnable(GL_TEXTURE_2D);
@@ -156,45 +158,47 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
             shader->setTexture("NormalMap", static_cast<unsigned>(info.bumpMap));
             shader->enableTexture("NormalMap");
         }
-        bindAttribute(0, buffers.names[BUFFER_POSITIONS], 3);
-        bindAttribute(2, buffers.names[BUFFER_NORMALS], 3);
-        if (info.hasTexCoords) bindAttribute(8, buffers.names[BUFFER_TEXCOORDS], 2);
-        for (GLuint k = 0; k < 4; ++k) bindAttribute(9 + k, buffers.names[BUFFER_BONE0 + k], 2);
-        if (info.hasBitangents) bindAttribute(15, buffers.names[BUFFER_BITANGENTS], 3);
-        if (info.hasTangents) bindAttribute(14, buffers.names[BUFFER_TANGENTS], 3);
+        bindAttribute(fx::slot::POSITION, buffers.names[BUFFER_POSITIONS], 3);
+        bindAttribute(fx::slot::NORMAL, buffers.names[BUFFER_NORMALS], 3);
+        if (info.hasTexCoords) bindAttribute(fx::slot::TEX_COORD, buffers.names[BUFFER_TEXCOORDS], 2);
+        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) bindAttribute(fx::slot::BONE_0 + k, buffers.names[BUFFER_BONE0 + k], 2);
+        if (info.hasBitangents) bindAttribute(fx::slot::BITANGENT, buffers.names[BUFFER_BITANGENTS], 3);
+        if (info.hasTangents) bindAttribute(fx::slot::TANGENT, buffers.names[BUFFER_TANGENTS], 3);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
         glDrawElements(GL_TRIANGLES, 3 * info.faceCount, GL_UNSIGNED_INT, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (GLuint attribute : {0u, 2u, 9u, 10u, 11u, 12u}) glDisableVertexAttribArray(attribute);
-        if (info.hasTexCoords) glDisableVertexAttribArray(8);
-        if (info.hasBitangents) glDisableVertexAttribArray(15);
-        if (info.hasTangents) glDisableVertexAttribArray(14);
+        for (GLuint attribute : {fx::slot::POSITION, fx::slot::NORMAL}) glDisableVertexAttribArray(attribute);
+        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) glDisableVertexAttribArray(fx::slot::BONE_0 + k);
+        if (info.hasTexCoords) glDisableVertexAttribArray(fx::slot::TEX_COORD);
+        if (info.hasBitangents) glDisableVertexAttribArray(fx::slot::BITANGENT);
+        if (info.hasTangents) glDisableVertexAttribArray(fx::slot::TANGENT);
         shader->resetPassState();
     }
-    registry->endShader("cg_skinningshader");
+    registry->endShader(effect_keys::SKINNING);
 }
 
 void GModelInstance::shadowDraw(size_t i, const GMatrix16& wvp, int boneCount) {
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_shadowshader");
+    GShader* shader = registry->getShader(effect_keys::SHADOW);
     if (shader == nullptr) return;
     const GMeshBuffers& buffers = meshBuffers[i];
     shader->setMatrix("WorldViewProjection", wvp.data());
     shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
-    registry->beginShader("cg_shadowshader");
+    registry->beginShader(effect_keys::SHADOW);
     while (shader->nextPass()) {
         shader->setPassState();
-        bindAttribute(0, buffers.names[BUFFER_POSITIONS], 3);
-        for (GLuint k = 0; k < 4; ++k) bindAttribute(9 + k, buffers.names[BUFFER_BONE0 + k], 2);
+        bindAttribute(fx::slot::POSITION, buffers.names[BUFFER_POSITIONS], 3);
+        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) bindAttribute(fx::slot::BONE_0 + k, buffers.names[BUFFER_BONE0 + k], 2);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
         glDrawElements(GL_TRIANGLES, meshDrawInfo[i].indexCount, GL_UNSIGNED_INT, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (GLuint attribute : {0u, 9u, 10u, 11u, 12u}) glDisableVertexAttribArray(attribute);
+        glDisableVertexAttribArray(fx::slot::POSITION);
+        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) glDisableVertexAttribArray(fx::slot::BONE_0 + k);
         shader->resetPassState();
     }
-    registry->endShader("cg_shadowshader");
+    registry->endShader(effect_keys::SHADOW);
 }
 
 int GModelInstance::animate(double now) {

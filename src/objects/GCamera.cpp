@@ -6,6 +6,7 @@
 
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 GCamera::GCamera()
@@ -129,7 +130,7 @@ bool GCamera::isSphereVisible(GVec4f center, float radius) const {
 int GCamera::render(double, double, const GMatrix16* viewArgument, const GMatrix16*, int) {
     GScene& scene = GScene::instance();
     GCamera* current = scene.getCurrentCamera();
-    GShader* shader = GShaderRegistry::instance()->getShader("cg_basicgreen");
+    GShader* shader = GShaderRegistry::instance()->getShader(effect_keys::DEBUG_LINES);
     if (current == nullptr || shader == nullptr) return 0;
     const GMatrix16 viewMatrix = viewArgument != nullptr ? *viewArgument : GMatrix16::identity();
     const GMatrix16 mvp = current->projection * viewMatrix;
@@ -147,7 +148,7 @@ int GCamera::render(double, double, const GMatrix16* viewArgument, const GMatrix
         const GVec4f corners[4] = {p - t1 - t2, p + t1 - t2, p + t1 + t2, p - t1 + t2};
         shader->setMatrix("modelViewProjection", mvp.data());
         shader->setFloat3v("color", red);
-        GShaderRegistry::instance()->beginShader("cg_basicgreen");
+        GShaderRegistry::instance()->beginShader(effect_keys::DEBUG_LINES);
         while (shader->nextPass()) {
             shader->setPassState();
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -163,7 +164,7 @@ int GCamera::render(double, double, const GMatrix16* viewArgument, const GMatrix
             if ((scene.flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             shader->resetPassState();
         }
-        GShaderRegistry::instance()->endShader("cg_basicgreen");
+        GShaderRegistry::instance()->endShader(effect_keys::DEBUG_LINES);
     }
     return 0;
 }

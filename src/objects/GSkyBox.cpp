@@ -7,7 +7,9 @@
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
@@ -35,12 +37,12 @@ GSkyBox* createDemoSkyBox() {
 int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int) {
     GCamera* camera = GScene::instance().getCurrentCamera();
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_skyboxshader");
+    GShader* shader = registry->getShader(effect_keys::SKY_BOX);
     if (camera == nullptr || shader == nullptr || mesh == nullptr) return 0;
     const GMatrix16 viewMatrix = view ? *view : GMatrix16::identity();
     shader->setMatrix("View", viewMatrix.data());
     shader->setMatrix("Projection", camera->projection.data());
-    registry->beginShader("cg_skyboxshader");
+    registry->beginShader(effect_keys::SKY_BOX);
     for (int face = 0; face < 6; ++face) {
         while (shader->nextPass()) {
             shader->setPassState();
@@ -55,22 +57,22 @@ int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int
             }
             shader->setTexture("TextureMap", textures[face]);
             shader->enableTexture("TextureMap");
-            glEnableVertexAttribArray(0);
-            glEnableVertexAttribArray(8);
+            glEnableVertexAttribArray(fx::slot::POSITION);
+            glEnableVertexAttribArray(fx::slot::TEX_COORD);
             glBindBuffer(GL_ARRAY_BUFFER, mesh->bufferNames[BUFFER_POSITIONS]);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glVertexAttribPointer(fx::slot::POSITION, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
             glBindBuffer(GL_ARRAY_BUFFER, mesh->bufferNames[BUFFER_TEXCOORDS]);
-            glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->bufferNames[BUFFER_INDICES]);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(24 * face)));
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            glDisableVertexAttribArray(0);
-            glDisableVertexAttribArray(8);
+            glDisableVertexAttribArray(fx::slot::POSITION);
+            glDisableVertexAttribArray(fx::slot::TEX_COORD);
             shader->resetPassState();
         }
     }
-    registry->endShader("cg_skyboxshader");
+    registry->endShader(effect_keys::SKY_BOX);
     return 0;
 }

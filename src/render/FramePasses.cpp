@@ -13,19 +13,20 @@
 #include "render/GScene.h"
 #include "render/GWaterGrid.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 namespace {
 
 constexpr float SHADOW_CAMERA_DISTANCE = 2550.0f;
-const char* const RECOMPILED_EFFECTS[] = {"cg_skinningshader", "cg_shadowshader", "cg_watershader", "cg_blur",
-                                          "cg_bloom"};
+const char* const RECOMPILED_EFFECTS[] = {effect_keys::SKINNING, effect_keys::SHADOW, effect_keys::WATER, effect_keys::BLUR,
+                                          effect_keys::BLOOM};
 
 // Maps clip space to texture space: [-1, 1] to [0, 1] on x, y and depth.
 const GMatrix16 BIAS(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
 
 void setClipPlane(bool on, float a, float b, float c, float d) {
-    GShader* skinning = GShaderRegistry::instance()->getShader("cg_skinningshader");
+    GShader* skinning = GShaderRegistry::instance()->getShader(effect_keys::SKINNING);
     if (skinning == nullptr) return;
     skinning->setFloat("UseCustomClipPlane0", on ? 1.0f : 0.0f);
     if (on) skinning->setFloat4("CustomClipPlane0", a, b, c, d);

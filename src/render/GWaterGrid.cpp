@@ -9,8 +9,10 @@
 #include "objects/GLightSource.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 GWaterGrid::GWaterGrid(GMesh* mesh) : sourceMesh(mesh) {
@@ -128,7 +130,7 @@ int GWaterGrid::render(double time, double, const GMatrix16* view, const GMatrix
     GScene& scene = GScene::instance();
     GCamera* camera = scene.getCurrentCamera();
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_watershader");
+    GShader* shader = registry->getShader(effect_keys::WATER);
     if (camera == nullptr || shader == nullptr || reflectionCamera == nullptr || sourceMesh == nullptr) return 0;
     const GMatrix16 world = worldMatrix();
     const GMatrix16 worldView = (view ? *view : GMatrix16::identity()) * world;
@@ -148,7 +150,7 @@ int GWaterGrid::render(double time, double, const GMatrix16* view, const GMatrix
     shader->setFloat("Time", static_cast<float>(time));
     shader->setFloat("WaveIntensity", waveIntensity);
     shader->setFloat("WaveFrequency", waveFrequency);
-    registry->beginShader("cg_watershader");
+    registry->beginShader(effect_keys::WATER);
     const bool wireframe = (scene.flags & SCENE_WIREFRAME) != 0;
     while (shader->nextPass()) {
         shader->setPassState();
@@ -163,28 +165,28 @@ int GWaterGrid::render(double time, double, const GMatrix16* view, const GMatrix
         shader->setTexture("RefractionMap", refractionTexture);
         shader->enableTexture("ReflectionMap");
         shader->enableTexture("RefractionMap");
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(2);
-        glEnableVertexAttribArray(8);
+        glEnableVertexAttribArray(fx::slot::POSITION);
+        glEnableVertexAttribArray(fx::slot::NORMAL);
+        glEnableVertexAttribArray(fx::slot::TEX_COORD);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(fx::slot::POSITION, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, texCoordBuffer);
-        glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
-        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(fx::slot::NORMAL, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glDrawElements(GL_TRIANGLES, 3 * sourceMesh->faceCount, GL_UNSIGNED_INT, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDisableVertexAttribArray(0);
-        glDisableVertexAttribArray(2);
-        glDisableVertexAttribArray(8);
+        glDisableVertexAttribArray(fx::slot::POSITION);
+        glDisableVertexAttribArray(fx::slot::NORMAL);
+        glDisableVertexAttribArray(fx::slot::TEX_COORD);
         if (!wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glDisable(GL_BLEND);
         shader->resetPassState();
     }
-    registry->endShader("cg_watershader");
+    registry->endShader(effect_keys::WATER);
     return 0;
 }

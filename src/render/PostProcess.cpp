@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include "render/GScene.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 namespace {
@@ -31,9 +32,9 @@ void bindIfTexture(GLenum unit, GLuint texture) {
 
 int GScene::blur(unsigned int source) {
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_blur");
+    GShader* shader = registry->getShader(effect_keys::BLUR);
     if (shader == nullptr) return 0;
-    registry->beginShader("cg_blur");
+    registry->beginShader(effect_keys::BLUR);
     int pass = 0;
     unsigned int current = source;
     GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
@@ -62,15 +63,15 @@ int GScene::blur(unsigned int source) {
         shader->resetPassState();
         ++pass;
     }
-    registry->endShader("cg_blur");
+    registry->endShader(effect_keys::BLUR);
     return 0;
 }
 
 int GScene::bloom(unsigned int sceneImage, unsigned int blurredImage) {
     GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader("cg_bloom");
+    GShader* shader = registry->getShader(effect_keys::BLOOM);
     if (shader == nullptr) return 0;
-    registry->beginShader("cg_bloom");
+    registry->beginShader(effect_keys::BLOOM);
     while (shader->nextPass()) {
         shader->setPassState();
         glEnable(GL_TEXTURE_2D);
@@ -81,6 +82,6 @@ int GScene::bloom(unsigned int sceneImage, unsigned int blurredImage) {
         drawScreenQuad();
         shader->resetPassState();
     }
-    registry->endShader("cg_bloom");
+    registry->endShader(effect_keys::BLOOM);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "objects/GSkyBox.h"
 #include "platform/Console.h"
 #include "render/GScene.h"
+#include "shaders/EffectKeys.h"
 #include "shaders/GcgShader.h"
 
 constexpr int EFFECT_LIST_TYPE = SHADER_TYPE_CG | SHADER_TYPE_EFFECT;
@@ -18,17 +19,17 @@ GShaderRegistry* GShaderRegistry::instance() {
 const std::vector<EffectListEntry>& GShaderRegistry::effectList() {
     // Our effect files hold GLSL: the extension says so, folders and names stay.
     static const std::vector<EffectListEntry> list = {
-        {"cg_spriteshader", "Data\\CG\\spriteshader.glfx"},
-        {"cg_hudshader", "Data\\CG\\hudshader.glfx"},
-        {"cg_skinningshader", "Data\\CG\\skinningshader.glfx"},
-        {"cg_shadowshader", "Data\\CG\\shadowshader.glfx"},
-        {"cg_skyboxshader", "Data\\CG\\skyboxshader.glfx"},
-        {"cg_billboardshader", "Data\\CG\\billboardshader.glfx"},
-        {"cg_basicgreen", "Data\\CG\\basicgreen.glfx"},
-        {"cg_watershader", "Data\\CG\\watershader.glfx"},
-        {"cg_basicFSQ", "Data\\CG\\basicfullscreenquad.glfx"},
-        {"cg_blur", "Data\\CG\\blur.glfx"},
-        {"cg_bloom", "Data\\CG\\bloom.glfx"},
+        {effect_keys::SPRITE, "Data\\CG\\spriteshader.glfx"},
+        {effect_keys::HUD, "Data\\CG\\hudshader.glfx"},
+        {effect_keys::SKINNING, "Data\\CG\\skinningshader.glfx"},
+        {effect_keys::SHADOW, "Data\\CG\\shadowshader.glfx"},
+        {effect_keys::SKY_BOX, "Data\\CG\\skyboxshader.glfx"},
+        {effect_keys::BILLBOARD, "Data\\CG\\billboardshader.glfx"},
+        {effect_keys::DEBUG_LINES, "Data\\CG\\basicgreen.glfx"},
+        {effect_keys::WATER, "Data\\CG\\watershader.glfx"},
+        {effect_keys::FULL_SCREEN_QUAD, "Data\\CG\\basicfullscreenquad.glfx"},
+        {effect_keys::BLUR, "Data\\CG\\blur.glfx"},
+        {effect_keys::BLOOM, "Data\\CG\\bloom.glfx"},
     };
     return list;
 }

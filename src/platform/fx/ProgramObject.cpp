@@ -4,15 +4,16 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/fx/AttributeSlots.h"
 #include "platform/fx/Parameter.h"
 
 namespace fx {
 
 const std::vector<AttributeBinding>& standardAttributes() {
     static const std::vector<AttributeBinding> bindings = {
-        {0, "aPosition"}, {2, "aNormal"},   {8, "aTexCoord"},  {9, "aBone0"},
-        {10, "aBone1"},   {11, "aBone2"},   {12, "aBone3"},    {14, "aTangent"},
-        {15, "aBitangent"},
+        {slot::POSITION, "aPosition"},   {slot::NORMAL, "aNormal"},     {slot::TEX_COORD, "aTexCoord"},
+        {slot::BONE_0, "aBone0"},        {slot::BONE_0 + 1, "aBone1"},  {slot::BONE_0 + 2, "aBone2"},
+        {slot::BONE_0 + 3, "aBone3"},    {slot::TANGENT, "aTangent"},   {slot::BITANGENT, "aBitangent"},
     };
     return bindings;
 }
