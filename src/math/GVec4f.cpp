@@ -31,6 +31,10 @@ void GVec4f::normalize() {
     w = 1.0f;
 }
 
+GVec4f GVec4f::lerp(const GVec4f& a, const GVec4f& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w};
+}
+
 GVec4f GVec4f::interpolate(float duration, float elapsed, const GVec4f& from, const GVec4f& to) {
     const float k = 1.0f / duration;
     return to * (elapsed * k) + from * ((duration - elapsed) * k);

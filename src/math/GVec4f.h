@@ -28,4 +28,6 @@ public:
 
     // Linear blend: elapsed = 0 gives from, elapsed = duration gives to (w = 1).
     static GVec4f interpolate(float duration, float elapsed, const GVec4f& from, const GVec4f& to);
+    // a + (b - a) * t on x, y and z; w stays a's.
+    static GVec4f lerp(const GVec4f& a, const GVec4f& b, float t);
 };

@@ -84,7 +84,7 @@ bool valueByTime(const Conversion& c, size_t g, const HasKey& hasKey, const Valu
         const double t0 = c.sortedKeyTimes[*before], t1 = c.sortedKeyTimes[*after];
         const auto f = static_cast<float>((c.sortedKeyTimes[g] - t0) / (t1 - t0));
         const GVec4f a = value(c.indexAt(t0)), b = value(c.indexAt(t1));
-        out = GVec4f(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w);
+        out = GVec4f::lerp(a, b, f);
         return true;
     }
     if (before || after) {

@@ -35,6 +35,8 @@ TEST(Vec4, WRulesOfEveryOperation) {
         {"interpolate start", GVec4f::interpolate(3, 0, {1, 2, 3, 0}, {4, 8, 0, 0}), {1, 2, 3, 1}},
         {"interpolate end", GVec4f::interpolate(3, 3, {1, 2, 3, 0}, {4, 8, 0, 0}), {4, 8, 0, 1}},
         {"interpolate beyond", GVec4f::interpolate(1, 2, {0, 0, 0, 0}, {1, 1, 1, 0}), {2, 2, 2, 1}},
+        {"lerp a quarter keeps a's w", GVec4f::lerp({0, 4, -8, 0}, {4, 8, 8, 1}, 0.25f), {1, 5, -4, 0}},
+        {"lerp at 0 and 1", GVec4f::lerp({1, 2, 3, 1}, {1, 2, 3, 0}, 1.0f), {1, 2, 3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
