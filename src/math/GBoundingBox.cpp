@@ -2,12 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "objects/GCamera.h"
 #include "platform/fx/AttributeSlots.h"
-#include "render/GScene.h"
-#include "render/SceneFlags.h"
-#include "shaders/EffectKeys.h"
-#include "shaders/GShaderRegistry.h"
+#include "render/DebugLines.h"
 
 int GBoundingBox::computeCorners() {
     const GVec4f& m = transformedMin;
@@ -25,33 +21,17 @@ int GBoundingBox::computeCorners() {
 
 namespace {
 
-// Runs the debug-line effect over fixed-function vertices; `drawFaces` issues the draws.
-void drawDebugLines(const GMatrix16& mvp, const float color[3], const float* vertices, const auto& drawFaces) {
-    GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader(effect_keys::DEBUG_LINES);
-    if (shader == nullptr) return;
-    shader->setMatrix("modelViewProjection", mvp.data());
-    shader->setFloat3v("color", color);
-    registry->beginShader(effect_keys::DEBUG_LINES);
-    while (shader->nextPass()) {
-        shader->setPassState();
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+// Fixed-function vertices from memory for the debug-line effect; `drawFaces` issues the draws.
+void drawVertexLines(const GMatrix16& mvp, const float color[3], const float* vertices, const auto& drawFaces) {
+    drawDebugLines(mvp, color, [&] {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glVertexPointer(3, GL_FLOAT, 0, vertices);
         glEnableClientState(GL_VERTEX_ARRAY);
         drawFaces();
-        if ((GScene::instance().flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         // Leave no vertex array on for later drawing, whether or not it aliases attribute 0.
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableVertexAttribArray(fx::slot::POSITION);
-        shader->resetPassState();
-    }
-    registry->endShader(effect_keys::DEBUG_LINES);
-}
-
-GMatrix16 currentProjection() {
-    GCamera* camera = GScene::instance().getCurrentCamera();
-    return camera != nullptr ? camera->projection : GMatrix16::identity();
+    });
 }
 
 }  // namespace
@@ -71,7 +51,7 @@ int GBoundingBox::draw(const GMatrix16* view, const GMatrix16* model) {
         }
     }
     const float red[3] = {1, 0, 0};
-    drawDebugLines(mvp, red, vertices, [] {
+    drawVertexLines(mvp, red, vertices, [] {
         for (int f = 0; f < 6; ++f) glDrawArrays(GL_LINE_LOOP, 4 * f, 4);
     });
     return 0;
@@ -95,7 +75,7 @@ int GBoundingSphere::draw(const GMatrix16* view) {
     static const float faceColors[6][4] = {{1, 0, 0, 1}, {.5f, .5f, 0, 1}, {0, 1, 0, 1},
                                            {0, .5f, .5f, 1}, {0, 0, 1, 1}, {.5f, 0, .5f, 1}};
     const float green[3] = {0, 1, 0};
-    drawDebugLines(mvp, green, vertices, [] {
+    drawVertexLines(mvp, green, vertices, [] {
         for (int f = 0; f < 6; ++f) {
             glColor4fv(faceColors[f]);
             glDrawArrays(GL_TRIANGLE_STRIP, 4 * f, 4);

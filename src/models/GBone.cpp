@@ -6,10 +6,9 @@
 
 #include "objects/GCamera.h"
 #include "platform/fx/AttributeSlots.h"
+#include "render/DebugLines.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
-#include "shaders/EffectKeys.h"
-#include "shaders/GShaderRegistry.h"
 
 GBone::GBone(const GBone& other)
     : GObject(other),
@@ -85,37 +84,27 @@ void GBone::draw(const GMatrix16* modelMatrix, const GMatrix16* placementMatrix,
                  double frameTime) {
     GScene& scene = GScene::instance();
     if ((scene.flags & SCENE_DRAW_HITBOXES) && hitBox != nullptr) hitBox->draw(modelMatrix, placementMatrix);
-    GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader(effect_keys::DEBUG_LINES);
     GCamera* camera = scene.getCurrentCamera();
-    if (shader != nullptr && camera != nullptr) {
+    if (camera != nullptr) {
         const GMatrix16 m = (modelMatrix ? *modelMatrix : GMatrix16::identity()) *
                             (placementMatrix ? *placementMatrix : GMatrix16::identity());
         const GMatrix16 mvp = camera->projection * m;
         const float blue[3] = {0, 0, 1};
-        shader->setMatrix("modelViewProjection", mvp.data());
-        shader->setFloat3v("color", blue);
-        registry->beginShader(effect_keys::DEBUG_LINES);
         std::vector<float> lines;
         for (const GBone* child : children) {
             lines.insert(lines.end(), {currentPosition.x, currentPosition.y, currentPosition.z, child->currentPosition.x,
                                        child->currentPosition.y, child->currentPosition.z});
         }
-        while (shader->nextPass()) {
-            shader->setPassState();
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        drawDebugLines(mvp, blue, [&] {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glVertexPointer(3, GL_FLOAT, 0, lines.data());
             glEnableClientState(GL_VERTEX_ARRAY);
             glColor4f(1, 0, 0, 1);
             glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() / 3));
-            if ((scene.flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             // Leave no vertex array enabled for the drawing that follows.
             glDisableClientState(GL_VERTEX_ARRAY);
             glDisableVertexAttribArray(fx::slot::POSITION);
-            shader->resetPassState();
-        }
-        registry->endShader(effect_keys::DEBUG_LINES);
+        });
     }
     for (GBone* child : children) child->draw(modelMatrix, placementMatrix, flags, time, frameTime);
 }

@@ -4,10 +4,8 @@
 
 #include <cmath>
 
+#include "render/DebugLines.h"
 #include "render/GScene.h"
-#include "render/SceneFlags.h"
-#include "shaders/EffectKeys.h"
-#include "shaders/GShaderRegistry.h"
 
 GCamera::GCamera()
     : projection(GMatrix16::identity()),
@@ -128,10 +126,8 @@ bool GCamera::isSphereVisible(GVec4f center, float radius) const {
 }
 
 int GCamera::render(double, double, const GMatrix16* viewArgument, const GMatrix16*, int) {
-    GScene& scene = GScene::instance();
-    GCamera* current = scene.getCurrentCamera();
-    GShader* shader = GShaderRegistry::instance()->getShader(effect_keys::DEBUG_LINES);
-    if (current == nullptr || shader == nullptr) return 0;
+    GCamera* current = GScene::instance().getCurrentCamera();
+    if (current == nullptr) return 0;
     const GMatrix16 viewMatrix = viewArgument != nullptr ? *viewArgument : GMatrix16::identity();
     const GMatrix16 mvp = current->projection * viewMatrix;
     const float red[3] = {1, 0, 0};
@@ -146,12 +142,7 @@ int GCamera::render(double, double, const GMatrix16* viewArgument, const GMatrix
         t1 = t1 * 50.0f;
         t2 = t2 * 50.0f;
         const GVec4f corners[4] = {p - t1 - t2, p + t1 - t2, p + t1 + t2, p - t1 + t2};
-        shader->setMatrix("modelViewProjection", mvp.data());
-        shader->setFloat3v("color", red);
-        GShaderRegistry::instance()->beginShader(effect_keys::DEBUG_LINES);
-        while (shader->nextPass()) {
-            shader->setPassState();
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        drawDebugLines(mvp, red, [&] {
             glBegin(GL_QUADS);
             for (const GVec4f& c : corners) glVertex3f(c.x, c.y, c.z);
             glEnd();
@@ -161,10 +152,7 @@ int GCamera::render(double, double, const GMatrix16* viewArgument, const GMatrix
                 glVertex4f(c.x + 10 * n.x, c.y + 10 * n.y, c.z + 10 * n.z, c.w);
             }
             glEnd();
-            if ((scene.flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            shader->resetPassState();
-        }
-        GShaderRegistry::instance()->endShader(effect_keys::DEBUG_LINES);
+        });
     }
     return 0;
 }

@@ -4,10 +4,8 @@
 
 #include "objects/GCamera.h"
 #include "platform/fx/AttributeSlots.h"
+#include "render/DebugLines.h"
 #include "render/GScene.h"
-#include "render/SceneFlags.h"
-#include "shaders/EffectKeys.h"
-#include "shaders/GShaderRegistry.h"
 
 GGrid::GGrid() {
     position = GVec4f(0, 0, 0, 1);
@@ -45,19 +43,11 @@ int GGrid::build() {
 }
 
 int GGrid::render(double, double, const GMatrix16* view, const GMatrix16*, int) {
-    GScene& scene = GScene::instance();
-    GCamera* camera = scene.getCurrentCamera();
-    GShaderRegistry* registry = GShaderRegistry::instance();
-    GShader* shader = registry->getShader(effect_keys::DEBUG_LINES);
-    if (camera == nullptr || shader == nullptr) return 0;
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    if (camera == nullptr) return 0;
     const GMatrix16 mvp = camera->projection * (view ? *view : GMatrix16::identity()) * worldMatrix();
     const float white[3] = {1, 1, 1};
-    shader->setMatrix("modelViewProjection", mvp.data());
-    shader->setFloat3v("color", white);
-    registry->beginShader(effect_keys::DEBUG_LINES);
-    while (shader->nextPass()) {
-        shader->setPassState();
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    drawDebugLines(mvp, white, [&] {
         glEnableVertexAttribArray(fx::slot::POSITION);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glVertexAttribPointer(fx::slot::POSITION, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -66,9 +56,6 @@ int GGrid::render(double, double, const GMatrix16* view, const GMatrix16*, int) 
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDisableVertexAttribArray(fx::slot::POSITION);
-        if ((scene.flags & SCENE_WIREFRAME) == 0) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        shader->resetPassState();
-    }
-    registry->endShader(effect_keys::DEBUG_LINES);
+    });
     return 0;
 }
