@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <algorithm>
 
@@ -45,7 +46,22 @@ int countRed(const std::vector<std::uint8_t>& pixels) {
 
 }  // namespace
 
-class Passes : public FrameFixture {};
+class Passes : public FrameFixture {
+protected:
+    // A box over a plane that is also a water surface, lit from high above.
+    GWaterGrid* boxOverWater() {
+        GScene& scene = GScene::instance();
+        GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+        ownBox = std::make_unique<GModelInstance>(layout);
+        scene.addModelInstance(ownBox.get());
+        ownWater = std::make_unique<GWaterGrid>(layout->meshes[0]);
+        scene.addGrid(ownWater.get());
+        scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+        return ownWater.get();
+    }
+    std::unique_ptr<GModelInstance> ownBox;
+    std::unique_ptr<GWaterGrid> ownWater;
+};
 
 TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
     GScene& scene = GScene::instance();
@@ -85,12 +101,7 @@ TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
 
 TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
     GScene& scene = GScene::instance();
-    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
-    GModelInstance box(layout);
-    scene.addModelInstance(&box);
-    auto* water = new GWaterGrid(layout->meshes[0]);
-    scene.addGrid(water);
-    scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+    GWaterGrid* water = boxOverWater();
     lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
     const int texture = GTextureCache::instance()->loadTexture("Data/Models/castle/stone.tga", READ_BUILD_MIPMAPS);
     ASSERT_GT(texture, 0);
@@ -139,8 +150,6 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         const std::uint8_t* centre = &pixels[4 * (static_cast<size_t>(e.scene * HEIGHT / WIDTH / 2) * e.scene + e.scene / 2)];
         EXPECT_GT(centre[0] + centre[1] + centre[2], 60);
     }
-    scene.grids.clear();
-    delete water;
 }
 
 // The low preset spreads work over frames: the shadow map every other frame
@@ -148,12 +157,7 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
 // turns (both in the first frame). At high everything is drawn every frame.
 TEST_F(Passes, LowPresetSpreadsShadowAndWaterWorkOverFrames) {
     GScene& scene = GScene::instance();
-    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
-    GModelInstance box(layout);
-    scene.addModelInstance(&box);
-    auto* water = new GWaterGrid(layout->meshes[0]);
-    scene.addGrid(water);
-    scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+    GWaterGrid* water = boxOverWater();
     GLightSource* light = scene.lights.front();
     auto sameMatrix = [](const GMatrix16& a, const GMatrix16& b) { return std::equal(a.m, a.m + 16, b.m); };
     for (const char* preset : {"low", "high"}) {
@@ -178,8 +182,6 @@ TEST_F(Passes, LowPresetSpreadsShadowAndWaterWorkOverFrames) {
         EXPECT_FALSE(sameMatrix(scene.shadowMatrix, second));
         EXPECT_NEAR(water->reflectionCamera->getPosition().x, low ? 50.0f : 90.0f, 1e-3f);
     }
-    scene.grids.clear();
-    delete water;
 }
 
 TEST_F(Passes, CameraListGridsAndCulling) {
