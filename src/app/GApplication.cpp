@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/AppFlags.h"
 #include "app/FpsText.h"
 #include "app/Input.h"
 #include "hud/GHud.h"
 #include "hud/GTextRenderer.h"
 #include "objects/GCamera.h"
+#include "render/FrameFlags.h"
 #include "render/GScene.h"
 
 namespace {
@@ -38,6 +38,10 @@ int GApplication::openWindow(const std::string& title, bool fullscreen) {
     }
     setFixedGlState();
     createMainCamera();
+    GScene& scene = GScene::instance();
+    scene.windowWidth = width;
+    scene.windowHeight = height;
+    scene.applicationFlags = &flags;
     return 0;
 }
 

@@ -5,11 +5,11 @@
 
 #include <iostream>
 
-#include "app/AppFlags.h"
 #include "app/GApplication.h"
 #include "app/InputSource.h"
 #include "hud/GTextRenderer.h"
 #include "objects/GCamera.h"
+#include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
 #include "render/SceneFlags.h"

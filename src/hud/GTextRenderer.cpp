@@ -7,11 +7,11 @@
 #include <cstring>
 #include <iostream>
 
-#include "models/TextFields.h"
+#include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
-#include "platform/fx/AttributeSlots.h"
+#include "platform/TextFields.h"
 #include "render/GScene.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"

@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
-#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"

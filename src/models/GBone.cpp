@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
-#include "platform/fx/AttributeSlots.h"
 #include "render/DebugLines.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"

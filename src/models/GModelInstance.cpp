@@ -2,10 +2,10 @@
 
 #include <GL/glew.h>
 
-#include "app/AppFlags.h"
+#include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
 #include "objects/GLightSource.h"
-#include "platform/fx/AttributeSlots.h"
+#include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
 #include "shaders/EffectKeys.h"

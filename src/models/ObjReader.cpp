@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "models/GMesh.h"
-#include "models/TextFields.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/TextFields.h"
 
 using namespace textfields;
 

@@ -2,12 +2,12 @@
 
 #include <GL/glew.h>
 
+#include "fx/AttributeSlots.h"
 #include "models/GAnimatedMesh.h"
 #include "models/GModelLoader.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
-#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"

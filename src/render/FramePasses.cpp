@@ -3,13 +3,12 @@
 
 #include <iostream>
 
-#include "app/AppFlags.h"
-#include "app/GApplication.h"
 #include "hud/GTextRenderer.h"
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
 #include "objects/GLightSource.h"
 #include "objects/GSkyBox.h"
+#include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/GWaterGrid.h"
 #include "render/SceneFlags.h"
@@ -125,18 +124,16 @@ int GScene::blurPass() {
 }
 
 int GScene::bloomPass() {
-    const GApplication& app = GApplication::instance();
-    glViewport(0, 0, app.width, app.height);
+    glViewport(0, 0, windowWidth, windowHeight);
     bloom(sceneColorTexture, blurTextureA);
     return 0;
 }
 
 int GScene::renderObjects(int passFlags, double time, double frameTime) {
-    GApplication& app = GApplication::instance();
-    if (app.flags & APP_RECOMPILE_SHADERS) {
+    if (applicationFlags != nullptr && (*applicationFlags & APP_RECOMPILE_SHADERS)) {
         for (const char* key : RECOMPILED_EFFECTS) GShaderRegistry::instance()->recompileShader(key, 0x41);
         GTextRenderer::instance().addMessage("Recompiled shaders...");
-        app.flags &= ~APP_RECOMPILE_SHADERS;
+        *applicationFlags &= ~APP_RECOMPILE_SHADERS;
     }
     const bool shadow = (passFlags & PASS_SHADOW) != 0;
     GCamera* camera = getCurrentCamera();

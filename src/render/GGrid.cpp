@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
-#include "platform/fx/AttributeSlots.h"
 #include "render/DebugLines.h"
 #include "render/GScene.h"
 

@@ -85,6 +85,11 @@ public:
     unsigned int blurFramebuffer = 0, blurTextureA = 0, blurTextureB = 0, blurWidth = 0, blurHeight = 0;
     GMatrix16 shadowMatrix;
     float lightOrbitScale = 0.0f;
+    // The window the frame ends on, and the application's flag word, whose
+    // effect recompilation request the next object pass carries out and
+    // clears. The application sets them when it opens its window.
+    int windowWidth = 0, windowHeight = 0;
+    int* applicationFlags = nullptr;
     // Sizes of the off-screen images and texture filtering; start-up sets it
     // before the targets exist, recreateRenderTargets applies a change later.
     QualitySettings quality;

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "fx/AttributeSlots.h"
 #include "math/GBoundingBox.h"
 #include "models/GMesh.h"
 #include "models/GModelLayout.h"
@@ -9,7 +10,6 @@
 #include "objects/GLightSource.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
-#include "platform/fx/AttributeSlots.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
 #include "shaders/EffectKeys.h"

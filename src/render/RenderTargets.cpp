@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/GApplication.h"
 #include "objects/GTextureCache.h"
 #include "render/GScene.h"
 #include "render/GWaterGrid.h"
@@ -68,14 +67,13 @@ int GScene::createShadowTarget() {
 }
 
 int GScene::createSceneTarget() {
-    const GApplication& app = GApplication::instance();
     glGenFramebuffers(1, &sceneFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     // The window's size, or a fraction of it on a lower quality; the bloom
     // stretches it over the window.
     const int divisor = std::max(1, quality.sceneImageDivisor);
-    sceneWidth = static_cast<unsigned int>(std::max(1, app.width / divisor));
-    sceneHeight = static_cast<unsigned int>(std::max(1, app.height / divisor));
+    sceneWidth = static_cast<unsigned int>(std::max(1, windowWidth / divisor));
+    sceneHeight = static_cast<unsigned int>(std::max(1, windowHeight / divisor));
     const GLsizei w = static_cast<GLsizei>(sceneWidth), h = static_cast<GLsizei>(sceneHeight);
     sceneColorTexture = createTexture(w, h, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
     glGenerateMipmap(GL_TEXTURE_2D);

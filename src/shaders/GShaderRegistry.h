@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fx/Context.h"
+#include "fx/Context.h"
 #include "shaders/GShader.h"
 
 // One entry of the effect list that start-up registers.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "fx/Setters.h"
 #include "platform/Console.h"
-#include "platform/fx/Setters.h"
 
 GcgShader::GcgShader(std::string shaderName, std::string file, fx::Context* const* registryContext)
     : context(registryContext) {

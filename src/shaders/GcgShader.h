@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/fx/Context.h"
-#include "platform/fx/Effect.h"
-#include "platform/fx/VertexProgram.h"
+#include "fx/Context.h"
+#include "fx/Effect.h"
+#include "fx/VertexProgram.h"
 #include "shaders/GShader.h"
 
 // The shader on our effect runtime: compiles in the registry's context,

@@ -10,7 +10,6 @@
 #include <numbers>
 #include <set>
 
-#include "app/AppFlags.h"
 #include "app/FpsText.h"
 #include "app/FrameDriver.h"
 #include "app/GApplication.h"
@@ -19,6 +18,7 @@
 #include "hud/GTextRenderer.h"
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
+#include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
 #include "support/GlTestContext.h"

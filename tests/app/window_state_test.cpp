@@ -9,9 +9,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/AppFlags.h"
 #include "app/GApplication.h"
 #include "platform/ScreenCapture.h"
+#include "render/FrameFlags.h"
 
 class WindowState : public ::testing::Test {
 protected:

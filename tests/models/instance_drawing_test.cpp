@@ -8,10 +8,10 @@
 
 #include "Image.h"
 #include "TgaWriter.h"
-#include "app/AppFlags.h"
 #include "models/GModelInstance.h"
 #include "models/GModelLoader.h"
 #include "objects/GCamera.h"
+#include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "shaders/GShaderRegistry.h"
 #include "support/GlTestContext.h"

@@ -11,7 +11,7 @@
 #include "models/GMesh.h"
 #include "models/ObjReader.h"
 #include "models/SkinImport.h"
-#include "models/TextFields.h"
+#include "platform/TextFields.h"
 
 namespace fs = std::filesystem;
 

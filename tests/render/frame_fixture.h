@@ -31,6 +31,9 @@ protected:
         app.width = WIDTH;
         app.height = HEIGHT;
         app.flags = 0;
+        GScene::instance().windowWidth = WIDTH;
+        GScene::instance().windowHeight = HEIGHT;
+        GScene::instance().applicationFlags = &app.flags;
         // Each test's models count from zero: the sixth mesh imported is hidden.
         GModelLoader::instance()->importedMeshCount = 0;
         GScene& scene = GScene::instance();

@@ -7,13 +7,13 @@
 #include <string>
 #include <algorithm>
 
-#include "app/AppFlags.h"
 #include "hud/GTextRenderer.h"
 #include "objects/GLightSource.h"
 #include "objects/GSkyBox.h"
-#include "render/GWaterGrid.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "render/FrameFlags.h"
+#include "render/GWaterGrid.h"
 #include "render/QualitySettings.h"
 #include "render/frame_fixture.h"
 #include "shaders/GcgShader.h"

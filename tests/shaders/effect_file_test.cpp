@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/fx/Context.h"
-#include "platform/fx/Effect.h"
+#include "fx/Context.h"
+#include "fx/Effect.h"
 #include "shaders/effect_fixtures.h"
 #include "support/GlTestContext.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/fx/EffectDescription.h"
+#include "fx/EffectDescription.h"
 
 namespace fx {
 

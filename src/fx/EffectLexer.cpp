@@ -1,4 +1,4 @@
-#include "platform/fx/EffectLexer.h"
+#include "fx/EffectLexer.h"
 
 #include <cctype>
 

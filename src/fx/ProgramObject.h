@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/fx/EffectDescription.h"
+#include "fx/EffectDescription.h"
 
 namespace fx {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fx/Parameter.h"
-#include "platform/fx/ProgramObject.h"
+#include "fx/Parameter.h"
+#include "fx/ProgramObject.h"
 
 namespace fx {
 

@@ -1,7 +1,7 @@
-#include "platform/fx/Effect.h"
+#include "fx/Effect.h"
 
-#include "platform/fx/Context.h"
-#include "platform/fx/GlslAssembler.h"
+#include "fx/Context.h"
+#include "fx/GlslAssembler.h"
 
 namespace fx {
 

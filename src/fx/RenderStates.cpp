@@ -1,4 +1,4 @@
-#include "platform/fx/RenderStates.h"
+#include "fx/RenderStates.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "platform/fx/GlslAssembler.h"
+#include "fx/GlslAssembler.h"
 
 #include <filesystem>
 #include <fstream>

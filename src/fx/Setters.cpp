@@ -1,7 +1,7 @@
-#include "platform/fx/Setters.h"
+#include "fx/Setters.h"
 
+#include "fx/Parameter.h"
 #include "math/GMatrix16.h"
-#include "platform/fx/Parameter.h"
 
 namespace fx {
 

@@ -1,8 +1,8 @@
-#include "platform/fx/Parameter.h"
+#include "fx/Parameter.h"
 
 #include <algorithm>
 
-#include "platform/fx/ProgramObject.h"
+#include "fx/ProgramObject.h"
 
 namespace fx {
 

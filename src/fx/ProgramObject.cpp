@@ -1,11 +1,11 @@
-#include "platform/fx/ProgramObject.h"
+#include "fx/ProgramObject.h"
 
 #include <algorithm>
 #include <regex>
 #include <sstream>
 
-#include "platform/fx/AttributeSlots.h"
-#include "platform/fx/Parameter.h"
+#include "fx/AttributeSlots.h"
+#include "fx/Parameter.h"
 
 namespace fx {
 

@@ -1,4 +1,4 @@
-#include "platform/fx/VertexProgram.h"
+#include "fx/VertexProgram.h"
 
 namespace fx {
 

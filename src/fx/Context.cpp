@@ -1,14 +1,14 @@
-#include "platform/fx/Context.h"
+#include "fx/Context.h"
 
 #include <GL/glew.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "fx/Effect.h"
+#include "fx/GlslAssembler.h"
+#include "fx/VertexProgram.h"
 #include "platform/PathUtil.h"
-#include "platform/fx/Effect.h"
-#include "platform/fx/GlslAssembler.h"
-#include "platform/fx/VertexProgram.h"
 
 namespace fx {
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include "fx/EffectDescription.h"
+#include "fx/EffectLexer.h"
 #include "platform/PathUtil.h"
-#include "platform/fx/EffectDescription.h"
-#include "platform/fx/EffectLexer.h"
 
 namespace fx {
 

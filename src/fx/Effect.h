@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fx/EffectDescription.h"
-#include "platform/fx/Parameter.h"
-#include "platform/fx/ProgramObject.h"
-#include "platform/fx/RenderStates.h"
+#include "fx/EffectDescription.h"
+#include "fx/Parameter.h"
+#include "fx/ProgramObject.h"
+#include "fx/RenderStates.h"
 
 namespace fx {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fx/EffectDescription.h"
+#include "fx/EffectDescription.h"
 
 namespace fx {
 

@@ -1,4 +1,4 @@
-#include "models/TextFields.h"
+#include "platform/TextFields.h"
 
 #include <cstdlib>
 #include <cstring>

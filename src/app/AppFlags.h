@@ -1,9 +1,0 @@
-#pragma once
-
-// Bits of the application flag word. The same word, with a pass bit added,
-// travels as the last argument of every render call.
-constexpr int APP_RECOMPILE_SHADERS = 0x1;
-constexpr int APP_SHOW_FPS = 0x2;
-// Never stored in GApplication: added to the copy handed to a pass.
-constexpr int PASS_SHADOW = 0x4;
-constexpr int PASS_WATER = 0x8;
