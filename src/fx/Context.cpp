@@ -7,6 +7,7 @@
 
 #include "fx/Effect.h"
 #include "fx/GlslAssembler.h"
+#include "fx/SourceFiles.h"
 #include "fx/VertexProgram.h"
 #include "platform/PathUtil.h"
 
@@ -66,9 +67,9 @@ bool Context::supports(const std::string& glslVersion,
 std::unique_ptr<Effect> Context::createEffectFromFile(const std::string& path) {
     error = ErrorCode::None;
     listing.clear();
-    std::ifstream probe(toNativePath(path));
-    if (!probe) {
-        fail(ErrorCode::FileNotReadable, path + ": cannot open the file\n");
+    std::string probe, why;
+    if (!readSourceFile(toNativePath(path), probe, why)) {
+        fail(ErrorCode::FileNotReadable, path + ": cannot open the file (" + why + ")\n");
         return nullptr;
     }
     EffectDescription description;
@@ -89,14 +90,11 @@ std::unique_ptr<VertexProgram> Context::createVertexProgramFromFile(const std::s
     error = ErrorCode::None;
     listing.clear();
     const std::string nativePath = toNativePath(path);
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) {
-        fail(ErrorCode::FileNotReadable, path + ": cannot open the file\n");
+    std::string source, why;
+    if (!readSourceFile(nativePath, source, why)) {
+        fail(ErrorCode::FileNotReadable, path + ": cannot open the file (" + why + ")\n");
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string source = text.str();
     if (source.find("#version") == std::string::npos) {
         source = "#version 330 compatibility\n#line 1 0\n" + source;
     }

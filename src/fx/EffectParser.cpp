@@ -7,6 +7,7 @@
 
 #include "fx/EffectDescription.h"
 #include "fx/EffectLexer.h"
+#include "fx/SourceFiles.h"
 #include "platform/PathUtil.h"
 
 namespace fx {
@@ -156,17 +157,15 @@ public:
         if (!canonical.empty() && !seen.insert(canonical).second) {
             return true;  // each file is read once, like a header with an include guard
         }
-        std::ifstream in(nativePath, std::ios::binary);
-        if (!in) {
-            listing += path + ": cannot open the file\n";
+        std::string source, why;
+        if (!readSourceFile(nativePath, source, why)) {
+            listing += path + ": cannot open the file (" + why + ")\n";
             return false;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         const int fileIndex = static_cast<int>(effect.files.size());
         effect.files.push_back(nativePath);
 
-        EffectLexer lexer(text.str());
+        EffectLexer lexer(source);
         Context ctx{lexer, fileIndex, nativePath, depth};
         while (true) {
             const Token token = lexer.next();
@@ -288,8 +287,9 @@ private:
         }
         const std::filesystem::path base = std::filesystem::path(ctx.path).parent_path();
         const std::string included = (base / toNativePath(file.text)).string();
-        if (!std::filesystem::exists(included)) {
-            return fail(ctx, hash.line, "cannot open included file '" + file.text + "'");
+        std::string source, why;
+        if (!readSourceFile(included, source, why)) {
+            return fail(ctx, hash.line, "cannot open included file '" + file.text.substr(0, 200) + "' (" + why + ")");
         }
         return parseFile(included, ctx.depth + 1);
     }

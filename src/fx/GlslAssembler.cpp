@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "fx/SourceFiles.h"
 #include "platform/PathUtil.h"
 
 namespace fx {
@@ -63,13 +64,11 @@ private:
         const std::filesystem::path base =
             std::filesystem::path(files[static_cast<size_t>(fromFile)]).parent_path();
         const std::string path = (base / toNativePath(name)).string();
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            log += where + ": error: cannot open included file '" + name + "'\n";
+        std::string source, why;
+        if (!readSourceFile(path, source, why)) {
+            log += where + ": error: cannot open included file '" + name.substr(0, 200) + "' (" + why + ")\n";
             return false;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         int index = -1;
         for (size_t i = 0; i < files.size(); ++i) {
             if (files[i] == path) index = static_cast<int>(i);
@@ -78,7 +77,7 @@ private:
             index = static_cast<int>(files.size());
             files.push_back(path);
         }
-        return appendBlock(text.str(), index, 1, depth + 1, out);
+        return appendBlock(source, index, 1, depth + 1, out);
     }
 
     int version;

@@ -71,6 +71,20 @@ TEST_F(EffectFiles, CreationResultsAndListings) {
          fx::ErrorCode::InvalidEffect, "case.glfx:10:"},
         {"missing included effect file", "#include \"nowhere.glfxh\"\n" + solidColor,
          fx::ErrorCode::InvalidEffect, "case.glfx:1:"},
+        // Hostile includes fail cleanly: no exception, no endless read.
+        {"included effect file with a name too long for the system",
+         "#include \"" + std::string(5000, 'n') + ".glfxh\"\n" + solidColor, fx::ErrorCode::InvalidEffect,
+         "case.glfx:1:"},
+        {"included effect file that is a device", "#include \"/dev/zero\"\n" + solidColor,
+         fx::ErrorCode::InvalidEffect, "not a regular file"},
+        {"included effect file that is a folder", "#include \"inc\"\n" + solidColor, fx::ErrorCode::InvalidEffect,
+         "not a regular file"},
+        {"GLSL include of a device",
+         replaced(solidColor, "    out vec4 fragColor;\n", "#include \"/dev/zero\"\n    out vec4 fragColor;\n"),
+         fx::ErrorCode::CompileFailed, "not a regular file"},
+        {"GLSL include with a name too long for the system",
+         replaced(solidColor, "    out vec4 fragColor;\n", "#include \"" + std::string(5000, 'g') + "\"\n    out vec4 fragColor;\n"),
+         fx::ErrorCode::CompileFailed, "case.glfx:7:"},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
