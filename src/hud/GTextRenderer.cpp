@@ -32,6 +32,14 @@ float numberFrom(const char* word, std::size_t from) {
     return length > from ? readFloatField(word + from, pos) : 0.0f;
 }
 
+// The codes the text drawing can look up (it indexes glyphs by char), whole numbers only.
+bool isCharacterCode(float value) {
+    return std::isfinite(value) && value >= -128.0f && value <= 255.0f && value == std::floor(value);
+}
+
+// Sizes and texture coordinates: finite and of a size a glyph can have.
+bool isGlyphNumber(float value) { return std::isfinite(value) && std::fabs(value) <= 65536.0f; }
+
 }  // namespace
 
 bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& texturePath) {
@@ -44,7 +52,21 @@ bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& te
     bool inBlock = false;
     int code = 0;
     GGlyph values;  // held across blocks: a block that omits a line keeps the last value
+    int lineNumber = 0;
+    auto reject = [&](const char* what) {
+        std::cerr << "Warning: " << tablePath << " line " << lineNumber << ": " << what
+                  << " out of range; ignored" << std::endl;
+    };
+    // A number of a glyph line, or the value held so far when the file's is out of range.
+    auto metric = [&](const char* word, std::size_t from, float held) {
+        const float value = numberFrom(word, from);
+        if (isGlyphNumber(value)) return value;
+        reject("a glyph number");
+        return held;
+    };
+    bool skipBlock = false;
     while (std::fgets(line, sizeof line, file) != nullptr) {
+        ++lineNumber;
         // Each line without its line break.
         const std::size_t length = std::strlen(line);
         if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
@@ -55,24 +77,27 @@ bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& te
         if (!inBlock) {
             if (line[0] == 'S' && std::strcmp(words[0], "Section") == 0 && std::strcmp(words[1], "Character") == 0) {
                 // The code word's first character is skipped.
-                code = static_cast<int>(numberFrom(words[2], 1));
+                const float number = numberFrom(words[2], 1);
+                skipBlock = !isCharacterCode(number);
+                if (skipBlock) reject("a character code");
+                code = skipBlock ? 0 : static_cast<int>(number);
                 inBlock = true;
             }
             continue;
         }
         if (line[0] == 'F' && std::strcmp(words[0], "Float") == 0) {
-            if (std::strcmp(words[1], "Width") == 0) values.width = numberFrom(words[3], 0);
-            if (std::strcmp(words[1], "Height") == 0) values.height = numberFrom(words[3], 0);
+            if (std::strcmp(words[1], "Width") == 0) values.width = metric(words[3], 0, values.width);
+            if (std::strcmp(words[1], "Height") == 0) values.height = metric(words[3], 0, values.height);
         } else if (line[0] == 'V' && std::strcmp(words[0], "Vector2") == 0) {
             if (std::strcmp(words[1], "MinCoord") == 0) {
-                values.minU = numberFrom(words[3], 1);
-                values.minV = numberFrom(words[4], 0);
+                values.minU = metric(words[3], 1, values.minU);
+                values.minV = metric(words[4], 0, values.minV);
             } else if (std::strcmp(words[1], "MaxCoord") == 0) {
-                values.maxU = numberFrom(words[3], 1);
-                values.maxV = numberFrom(words[4], 0);
+                values.maxU = metric(words[3], 1, values.maxU);
+                values.maxV = metric(words[4], 0, values.maxV);
             }
         } else if (line[0] == '}') {
-            glyphs[code] = values;
+            if (!skipBlock) glyphs[code] = values;  // a block without a usable code is left out
             inBlock = false;
         }
     }

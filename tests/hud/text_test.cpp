@@ -49,6 +49,27 @@ TEST(FontFile, BlocksAndHeldValues) {
     EXPECT_FLOAT_EQ(text.glyphs[66].width, 0.125f);
     EXPECT_EQ(text.glyphs.count(5), 1u);
 
+    // Numbers outside their field's range are refused with a warning naming the
+    // line: a code that is no character (the block is left out), a glyph number
+    // that is not finite or absurdly large (the value held so far stays).
+    const std::string hostile = dir.write(
+        "hostile.data", block("#1e30", "  Float Width = 0.5\n") + block("#nan", "  Float Width = 0.5\n") +
+                            block("#300", "  Float Width = 0.5\n") + block("#2.5", "  Float Width = 0.5\n") +
+                            block("#70", "  Float Width = 0.25\n  Float Height = 1e39\n  Vector2 MinCoord = (inf, 0.5)\n"));
+    testing::internal::CaptureStderr();
+    GTextRenderer& guarded = freshRenderer();
+    EXPECT_FALSE(guarded.loadFont(hostile, dir.path("no-texture.tga")));
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(guarded.glyphs.size(), 1u);
+    EXPECT_FLOAT_EQ(guarded.glyphs[70].width, 0.25f);
+    EXPECT_FLOAT_EQ(guarded.glyphs[70].height, 0.0f);
+    EXPECT_FLOAT_EQ(guarded.glyphs[70].minU, 0.0f);
+    EXPECT_FLOAT_EQ(guarded.glyphs[70].minV, 0.5f);
+    for (const char* line : {" line 1: a character code", " line 5: a character code", " line 9: a character code",
+                             " line 13: a character code", " line 20: a glyph number", " line 21: a glyph number"}) {
+        EXPECT_NE(warnings.find(hostile + line), std::string::npos) << line << "\n" << warnings;
+    }
+
     testing::internal::CaptureStdout();
     EXPECT_TRUE(freshRenderer().loadFont(dir.path("missing.data")));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
