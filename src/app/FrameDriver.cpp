@@ -13,9 +13,10 @@
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
+#include "platform/ScreenCapture.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
-#include "platform/ScreenCapture.h"
+#include "sound/GSoundManager.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ int runProgram(const LaunchOptions& options) {
         std::cout << "camera at " << p.x << " " << p.y << " " << p.z << " turned " << r.x << " " << r.y << " "
                   << r.z << "\n";
     }
+    GSoundManager::instance()->shutdown();
     app.closeWindow();
     return 0;
 }

@@ -49,7 +49,10 @@ GSoundManager* GSoundManager::instance() {
 
 void GSoundManager::loadSounds(const std::string& listPath) {
     std::FILE* probe = std::fopen(listPath.c_str(), "r");
-    if (probe == nullptr) return;
+    if (probe == nullptr) {
+        std::cerr << "Warning: cannot read the sound list " << listPath << "; the demo runs without music." << std::endl;
+        return;
+    }
     std::fclose(probe);
     entries = readSoundList(listPath);
     if (alutInit(nullptr, nullptr) != AL_TRUE) {
@@ -68,10 +71,17 @@ void GSoundManager::loadSounds(const std::string& listPath) {
         ALsizei size = 0;
         ALfloat frequency = 0;
         ALvoid* data = alutLoadMemoryFromFile(entries[i].name, &format, &size, &frequency);
-        // A file that cannot be read leaves its buffer empty: it plays silence.
-        if (data == nullptr) continue;
+        // A file that cannot be read is named once and never claimed to play.
+        if (data == nullptr) {
+            if (entries[i].name[0] != '\0') {
+                std::cerr << "Warning: cannot read the sound " << entries[i].name << " ("
+                          << alutGetErrorString(alutGetError()) << "); it stays silent." << std::endl;
+            }
+            continue;
+        }
         alBufferData(buffers[i], format, data, size, static_cast<ALsizei>(frequency));
         std::free(data);
+        entries[i].loaded = true;
     }
     alGenSources(count, sources.data());
     for (size_t i = 0; i < entries.size(); ++i) entries[i].source = static_cast<int>(i);
@@ -81,7 +91,7 @@ void GSoundManager::loadSounds(const std::string& listPath) {
 void GSoundManager::playMusic() {
     if (!deviceOpen) return;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (std::strcmp(entries[i].name, MUSIC_FILE) != 0) continue;
+        if (std::strcmp(entries[i].name, MUSIC_FILE) != 0 || !entries[i].loaded) continue;
         const ALuint source = sources[static_cast<size_t>(entries[i].source)];
         ALint state = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -92,4 +102,16 @@ void GSoundManager::playMusic() {
         std::printf("Playing sound %s looping %i\n", entries[i].name, entries[i].loop ? 1 : 0);
         std::fflush(stdout);
     }
+}
+
+void GSoundManager::shutdown() {
+    if (!deviceOpen) return;
+    for (const unsigned int source : sources) alSourceStop(source);
+    alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
+    alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+    sources.clear();
+    buffers.clear();
+    entries.clear();
+    alutExit();
+    deviceOpen = false;
 }

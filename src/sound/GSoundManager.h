@@ -12,6 +12,7 @@ struct SoundEntry {
     int source = 0;
     char name[SOUND_NAME_SIZE] = {};  // cut to 49 characters
     bool loop = false;
+    bool loaded = false;  // its file was read into a buffer
 };
 
 // Reads the sound list (one "path loop-word" line per sound); every line read
@@ -27,6 +28,8 @@ public:
     void loadSounds(const std::string& listPath = SOUND_LIST_FILE);
     // Starts every entry named like the music unless it is already playing.
     void playMusic();
+    // Stops and frees every source and buffer and closes the sound device.
+    void shutdown();
     bool hasDevice() const { return deviceOpen; }
 
     std::vector<SoundEntry> entries;

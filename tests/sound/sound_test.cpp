@@ -58,4 +58,22 @@ TEST(SoundManager, MusicReallyPlaysIntoAWaveFile) {
         if (std::abs(sample) > 50) ++loud;
     }
     EXPECT_GT(loud, 1000u) << "the written audio is silence";
+
+    // Closed at the end; opened again in a folder whose list names music that is
+    // not there: one warning naming the file, and no claim that it plays.
+    sound->shutdown();
+    EXPECT_FALSE(sound->hasDevice());
+    const std::filesystem::path buildFolder = std::filesystem::current_path();
+    dir.write("silent/Data/music/sounds.ini", "Data/music/epic.wav looping\n");
+    std::filesystem::current_path(dir.path("silent"));
+    testing::internal::CaptureStderr();
+    sound->loadSounds();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(buildFolder);
+    ASSERT_TRUE(sound->hasDevice());
+    EXPECT_NE(warnings.find("Warning: cannot read the sound Data/music/epic.wav"), std::string::npos) << warnings;
+    testing::internal::CaptureStdout();
+    sound->playMusic();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    sound->shutdown();
 }
