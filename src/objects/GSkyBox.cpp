@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <iostream>
+
 #include "fx/AttributeSlots.h"
 #include "models/GAnimatedMesh.h"
 #include "models/GModelLoader.h"
@@ -18,8 +20,11 @@ GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
         textures[i] = static_cast<unsigned int>(GTextureCache::instance()->loadTexture(faceFiles[i], READ_BUILD_MIPMAPS));
     }
     GMesh* source = GModelLoader::instance()->loadObjMesh(meshFile);
-    // Without its cube the sky box draws nothing.
-    if (source == nullptr) return;
+    // Without its cube the sky box draws nothing; the rest of the demo goes on.
+    if (source == nullptr) {
+        std::cerr << "Warning: cannot read the sky box " << meshFile << "; the sky stays empty." << std::endl;
+        return;
+    }
     mesh = new GAnimatedMesh(source, true);
     mesh->convertIndicesToZeroBased();
     mesh->computeTangents();

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <iostream>
+
 #include "platform/ImageReader.h"
 
 namespace {
@@ -24,7 +26,13 @@ int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
     if (found != textures.end()) return static_cast<int>(found->second);
 
     ImageData image;
-    if (!readImage(fileName, readFlags, image)) return -1;
+    if (!readImage(fileName, readFlags, image)) {
+        // Named once per file, however often it is asked for; drawing goes on without it.
+        if (!fileName.empty() && unreadable.insert(fileName).second) {
+            std::cerr << "Warning: cannot read the image " << fileName << "; drawn without it." << std::endl;
+        }
+        return -1;
+    }
 
     GLuint texture = 0;
     glGenTextures(1, &texture);

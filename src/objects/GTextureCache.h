@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 // Loads every image file once into a mipmapped, anisotropically filtered GL
@@ -18,6 +19,7 @@ public:
     void setAnisotropicFiltering(bool on);
 
     std::map<std::string, unsigned int> textures;
+    std::set<std::string> unreadable;  // files already named as unreadable
     bool anisotropicFiltering = true;
 
 private:

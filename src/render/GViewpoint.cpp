@@ -39,6 +39,10 @@ void appendFixed(std::string& out, float value) {
 std::vector<GViewpoint> loadViewpoints(const std::string& path) {
     std::vector<GViewpoint> viewpoints;
     std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Warning: cannot read " << path << "; there is no opening flight." << std::endl;
+        return viewpoints;
+    }
     std::string line;
     int lineNumber = 0;
     while (std::getline(in, line)) {

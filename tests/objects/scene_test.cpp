@@ -159,7 +159,10 @@ TEST(ViewpointFile, WrittenLinesReadBackAndBadLinesAreSkipped) {
     EXPECT_EQ(list[0].rotation.y, -3.0f);
     EXPECT_EQ(list[0].speed, 1.0f);
     EXPECT_EQ(list[1].speed, 2.5f);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(loadViewpoints((file.string() + ".missing")).empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Warning: cannot read " + file.string() + ".missing"),
+              std::string::npos);
     std::filesystem::remove(file);
 }
 

@@ -54,12 +54,16 @@ TEST_F(TextureCache, OneTexturePerPathString) {
 
 TEST_F(TextureCache, MissingFileGivesMinusOneAndIsTriedAgain) {
     const std::string path = dir.path("later.tga");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(cache.loadTexture(path, 6), -1);
     EXPECT_EQ(cache.loadTexture(path, 6), -1);
+    EXPECT_EQ(cache.loadTexture("", 6), -1);  // no name, nothing to name
+    // The missing file is named once, however often it is asked for.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: cannot read the image " + path + "; drawn without it.\n");
     EXPECT_EQ(cache.textures.count(path), 0u);
     writeTga(path, picture(4, 4));
     EXPECT_GT(cache.loadTexture(path, 6), 0);  // each request reads again
-    EXPECT_EQ(cache.loadTexture("", 6), -1);
 }
 
 TEST_F(TextureCache, RescalesToPowersOfTwoWithMipmapsAndAnisotropy) {
