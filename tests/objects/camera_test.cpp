@@ -54,7 +54,7 @@ TEST(Camera, LooksDownMinusZAndCullsBehind) {
 
 // Each of the six planes on its own: a point just inside every plane is seen,
 // a point just beyond one plane is rejected by that plane and by no other. The
-// frustum of the 60-degree, 1.25 aspect projection at 100 units away is
+// frustum of the 60-degree projection, 1.25 times as wide as high, at 100 units away is
 // 100 tan 30 = 57.74 high and 72.17 wide on each side of the axis.
 TEST(Camera, EachFrustumPlaneRejectsWhatLiesBeyondIt) {
     struct Case {

@@ -1,10 +1,10 @@
-// moatlight-inspect: what the demo's loader builds from a model file, for
+// moatlight-modelinfo: what the demo's loader builds from a model file, for
 // content authors. Runs the real loader in a hidden window and prints the
 // meshes, the bone tree, the animations and the bounding box; --frames plays
 // the first animation and prints the box of the skinned vertices at each step,
 // so a character that floats, sinks or explodes shows at once.
 //
-//   moatlight-inspect FILE [--scale S] [--root N] [--frames]
+//   moatlight-modelinfo FILE [--scale S] [--root N] [--frames]
 //
 // Exit 0, or 1 with the loader's message, 2 for wrong arguments.
 #include <GL/glew.h>
@@ -66,7 +66,7 @@ bool parse(int argc, char** argv, Options& o) {
 bool openHiddenContext() {
     if (glfwInit() != GLFW_TRUE) return false;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "moatlight-inspect", nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "moatlight-modelinfo", nullptr, nullptr);
     if (window == nullptr) return false;
     glfwMakeContextCurrent(window);
     glewExperimental = GL_TRUE;
@@ -193,11 +193,11 @@ void playFirstAnimation(GModelLayout& layout, float scale) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: moatlight-inspect FILE [--scale S] [--root N] [--frames]\n");
+        std::fprintf(stderr, "usage: moatlight-modelinfo FILE [--scale S] [--root N] [--frames]\n");
         return 2;
     }
     if (!openHiddenContext()) {
-        std::fprintf(stderr, "moatlight-inspect: no GL context (it needs a display; try tests/with-xvfb.sh)\n");
+        std::fprintf(stderr, "moatlight-modelinfo: no GL context (it needs a display; try tests/with-xvfb.sh)\n");
         return 1;
     }
     GModelLoader* loader = GModelLoader::instance();

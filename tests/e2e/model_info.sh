@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# moatlight-inspect on the demo's models, an OBJ, a broken file and wrong arguments.
+# moatlight-modelinfo on the demo's models, an OBJ, a broken file and wrong arguments.
 set -u
-inspect=$1
+tool=$1
 data=$2
 fail() { echo "$*" >&2; [ -f "$out" ] && cat "$out" >&2; exit 1; }
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
-"$inspect" "$data/Models/Characters/Dwarf.x" --scale 0.2 --root 1 --frames >"$out" 2>&1 || fail "the dwarf did not inspect"
+"$tool" "$data/Models/Characters/Dwarf.x" --scale 0.2 --root 1 --frames >"$out" 2>&1 || fail "the dwarf could not be read"
 for line in "meshes: 8" "bones: 20" '  bone 1 (parent 0) "middle" joint (0.000, 38.000, 0.000)' \
   '  animation 0 "base": 11 steps' "  channels of the first animation: 20 used, 0 skipped"; do
   grep -qxF -- "$line" "$out" || fail "missing line '$line'"
@@ -19,22 +19,22 @@ steps=$(grep -c "^  step [0-9]* at " "$out")
 awk '/^  step [0-9]* at / { gsub(/[(),]/, " "); low = $7; height = $16; if (low < -0.5 || low > 2 || height > 20) bad = 1 }
      END { exit bad }' "$out" || fail "a step's box is off the ground or too tall"
 
-"$inspect" "$data/Models/castle/castle_tex_f.DAE" >"$out" 2>&1 || fail "the castle did not inspect"
+"$tool" "$data/Models/castle/castle_tex_f.DAE" >"$out" 2>&1 || fail "the castle could not be read"
 grep -qxF "meshes: 11" "$out" || fail "the castle has not 11 meshes"
 grep -q 'relief map "Data/Models/castle/stone_height.tga" found' "$out" || fail "the walls have no relief map"
 
-"$inspect" "$data/skybox.obj" >"$out" 2>&1 || fail "the sky box OBJ did not inspect"
+"$tool" "$data/skybox.obj" >"$out" 2>&1 || fail "the sky box OBJ could not be read"
 grep -q "(Wavefront OBJ)" "$out" || fail "no OBJ summary"
 
 printf 'not a model at all\n' >"$out.broken.x"
-"$inspect" "$out.broken.x" >"$out" 2>&1
+"$tool" "$out.broken.x" >"$out" 2>&1
 status=$?
 rm -f "$out.broken.x"
 [ "$status" = 1 ] || fail "a broken file gave $status, not 1"
 [ -s "$out" ] || fail "a broken file gave no message"
 
-"$inspect" >"$out" 2>&1
+"$tool" >"$out" 2>&1
 [ $? = 2 ] || fail "no arguments should give 2"
-"$inspect" x.dae --scale nope >"$out" 2>&1
+"$tool" x.dae --scale nope >"$out" 2>&1
 [ $? = 2 ] || fail "a bad scale should give 2"
-echo "inspected the dwarf (20 bones, 11 steps on the ground), the castle, the sky box OBJ; broken file 1, bad arguments 2"
+echo "read the dwarf (20 bones, 11 steps on the ground), the castle, the sky box OBJ; broken file 1, bad arguments 2"
