@@ -56,7 +56,11 @@ int GModelInstance::render(double time, double dt, const GMatrix16* view, const 
     for (size_t i = 0; i < meshDrawInfo.size(); ++i) {
         if (meshDrawInfo[i].visible) drawMesh(view, i, world, flags);
     }
-    if ((sceneFlags & SCENE_DRAW_SKELETONS) && skeleton != nullptr) skeleton->render(time, dt, view, &world, flags);
+    // Skeletons are lines on the picture: not in the depth-only passes (the shadow
+    // map and the scene image's depth), where they would only be drawn twice.
+    if ((sceneFlags & SCENE_DRAW_SKELETONS) && skeleton != nullptr && (flags & PASS_SHADOW) == 0) {
+        skeleton->render(time, dt, view, &world, flags);
+    }
     return 0;
 }
 
