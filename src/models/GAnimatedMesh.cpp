@@ -48,7 +48,7 @@ void GAnimatedMesh::buildBoneInfluences() {
         if (record.vertexIndex < 0 || static_cast<size_t>(record.vertexIndex) >= positions.size()) continue;
         for (size_t k = 0; k < 4; ++k) {
             boneInfluences[k][static_cast<size_t>(record.vertexIndex)] =
-                k < record.boneIndices.size() ? std::pair{static_cast<float>(record.boneIndices[k]), record.weights[k]}
+                k < record.boneIndices.size() && k < record.weights.size() ? std::pair{static_cast<float>(record.boneIndices[k]), record.weights[k]}
                                               : std::pair{0.0f, 0.0f};
         }
     }
@@ -69,14 +69,19 @@ int GAnimatedMesh::createBuffers() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, usage);
     };
     const size_t n = static_cast<size_t>(vertexCount);
+    // A list is uploaded only when it has one entry per vertex: a shorter one
+    // would be read past its end.
+    auto perVertex = [n](const auto& list, size_t floats) { return list.size() == n * floats && n > 0; };
     upload(BUFFER_POSITIONS, positionData.data(), n * 12, GL_STATIC_DRAW);
-    upload(BUFFER_NORMALS, normalData.data(), n * 12, GL_STATIC_DRAW);
-    if (!texCoords.empty()) upload(BUFFER_TEXCOORDS, texCoordData.data(), n * 8, GL_STATIC_DRAW);
+    if (perVertex(normalData, 3)) upload(BUFFER_NORMALS, normalData.data(), n * 12, GL_STATIC_DRAW);
+    if (perVertex(texCoordData, 2)) upload(BUFFER_TEXCOORDS, texCoordData.data(), n * 8, GL_STATIC_DRAW);
     if (ownerModel != nullptr) {
-        for (int k = 0; k < 4; ++k) upload(BUFFER_BONE0 + k, boneInfluences[static_cast<size_t>(k)].data(), n * 8, GL_DYNAMIC_DRAW);
+        for (int k = 0; k < 4; ++k)
+            if (perVertex(boneInfluences[static_cast<size_t>(k)], 1))
+                upload(BUFFER_BONE0 + k, boneInfluences[static_cast<size_t>(k)].data(), n * 8, GL_DYNAMIC_DRAW);
     }
-    if (!bitangents.empty()) upload(BUFFER_BITANGENTS, bitangentData.data(), n * 12, GL_STATIC_DRAW);
-    if (!tangents.empty()) upload(BUFFER_TANGENTS, tangentData.data(), n * 12, GL_STATIC_DRAW);
+    if (perVertex(bitangentData, 3)) upload(BUFFER_BITANGENTS, bitangentData.data(), n * 12, GL_STATIC_DRAW);
+    if (perVertex(tangentData, 3)) upload(BUFFER_TANGENTS, tangentData.data(), n * 12, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[BUFFER_INDICES]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexData.size() * 4), indexData.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

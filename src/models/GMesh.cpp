@@ -30,6 +30,11 @@ void flatten3(const List& list, std::vector<float>& out) {
     for (const GVec4f& v : list) out.insert(out.end(), {v.x, v.y, v.z});
 }
 
+bool cornerFits(const GFaceCorner& c, std::size_t positionCount, std::size_t texCoordCount) {
+    return c.vertexIndex >= 0 && static_cast<std::size_t>(c.vertexIndex) < positionCount && c.texCoordIndex >= 0 &&
+           static_cast<std::size_t>(c.texCoordIndex) < texCoordCount;
+}
+
 }  // namespace
 
 const std::uint32_t* GMesh::getIndexData() {
@@ -97,6 +102,10 @@ int GMesh::computeTangents() {
         const GFaceCorner& a = face.corners[0];
         const GFaceCorner& b = face.corners[1];
         const GFaceCorner& c = face.corners[2];
+        // A corner outside the lists gets no tangent rather than a write past them.
+        if (!cornerFits(a, positions.size(), texCoords.size()) || !cornerFits(b, positions.size(), texCoords.size()) ||
+            !cornerFits(c, positions.size(), texCoords.size()))
+            continue;
         const GVec4f e1 = positions[static_cast<size_t>(b.vertexIndex)] - positions[static_cast<size_t>(a.vertexIndex)];
         const GVec4f e2 = positions[static_cast<size_t>(c.vertexIndex)] - positions[static_cast<size_t>(a.vertexIndex)];
         const GTexCoord& ta = texCoords[static_cast<size_t>(a.texCoordIndex)];

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "models/GMesh.h"
+#include "models/ObjVertices.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
 #include "platform/TextFields.h"
@@ -16,21 +21,69 @@ namespace {
 
 constexpr std::size_t CORNER_FIELD_SIZE = 24;
 
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 class File {
 public:
-    explicit File(const std::string& path) : handle(std::fopen(path.c_str(), "r")) {}
+    // Only regular files: a device or a folder named in a file never opens.
+    explicit File(const std::string& path)
+        : handle(isRegularFile(path) ? std::fopen(path.c_str(), "r") : nullptr) {}
     ~File() {
         if (handle != nullptr) std::fclose(handle);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     explicit operator bool() const { return handle != nullptr; }
-    // A line of at most 254 characters; a longer one comes in pieces.
-    bool readLine(char (&line)[LINE_SIZE]) { return std::fgets(line, LINE_SIZE, handle) != nullptr; }
+    // A line of at most 254 characters; a longer one comes in pieces. Tabs
+    // separate like spaces (many writers use them between fields).
+    bool readLine(char (&line)[LINE_SIZE]) {
+        if (std::fgets(line, LINE_SIZE, handle) == nullptr) return false;
+        if (lineEnded) ++lineNumber;
+        const std::size_t length = std::strlen(line);
+        lineEnded = length > 0 && line[length - 1] == '\n';
+        for (char* c = line; *c != '\0'; ++c)
+            if (*c == '\t') *c = ' ';
+        return true;
+    }
+    int line() const { return lineNumber; }
 
 private:
     std::FILE* handle;
+    int lineNumber = 0;
+    bool lineEnded = true;
 };
+
+// A name written in a file is looked for beside that file first, then, as the
+// demo's own data writes it, relative to the working folder.
+std::string besideFile(const std::string& folder, const char* name) {
+    namespace fs = std::filesystem;
+    if (name[0] == '\0' || folder.empty()) return name;
+    std::error_code error;
+    const fs::path written(name);
+    if (written.is_absolute()) return name;
+    const fs::path beside = fs::path(folder) / written;
+    if (fs::is_regular_file(beside, error)) return beside.string();
+    return name;
+}
+
+std::string folderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+// An index field: 0 when empty or without digits, as atoi reads it, but without
+// atoi's undefined overflow: a number beyond int is INT_MIN, which no list holds.
+// A negative index counts back from the end of the list read so far.
+int cornerIndex(const char* field, std::size_t listSize) {
+    char* end = nullptr;
+    const long value = std::strtol(field, &end, 10);
+    if (value > INT_MAX || value < -static_cast<long>(INT_MAX)) return INT_MIN;
+    if (value >= 0) return static_cast<int>(value);
+    const long absolute = static_cast<long>(listSize) + 1 + value;
+    return absolute >= 1 ? static_cast<int>(absolute) : INT_MIN;
+}
 
 void readColor(const char* line, float (&color)[3]) {
     std::size_t pos = 2;
@@ -46,19 +99,19 @@ void storeMaterial(GMesh* mesh, const GMaterial& material) {
     }
 }
 
-void loadMaterialTextures(GMesh* mesh, int index) {
+void loadMaterialTextures(GMesh* mesh, int index, const std::string& folder) {
     const GMaterial& material = mesh->materials[static_cast<size_t>(index)];
     GTextureCache* cache = GTextureCache::instance();
     const int flags = READ_ORIGIN_UL | READ_BUILD_MIPMAPS;
     // The first material that supplies a texture of a kind wins.
     if (mesh->colorMap == -1 && material.diffuseTextureName[0] != '\0') {
-        mesh->colorMap = cache->loadTexture(material.diffuseTextureName, flags);
+        mesh->colorMap = cache->loadTexture(besideFile(folder, material.diffuseTextureName), flags);
     }
     if (mesh->bumpMap == -1 && material.bumpTextureName[0] != '\0') {
-        mesh->bumpMap = cache->loadTexture(material.bumpTextureName, flags);
+        mesh->bumpMap = cache->loadTexture(besideFile(folder, material.bumpTextureName), flags);
     }
     if (mesh->reflectionMap == -1 && material.reflectionTextureName[0] != '\0') {
-        mesh->reflectionMap = cache->loadTexture(material.reflectionTextureName, flags);
+        mesh->reflectionMap = cache->loadTexture(besideFile(folder, material.reflectionTextureName), flags);
     }
 }
 
@@ -109,9 +162,9 @@ int readFaceLine(const char* line, GMesh* mesh, int materialIndex) {
             copyPart(fields[2], second + 1, token + std::strlen(token));
         }
         GFaceCorner corner;
-        corner.vertexIndex = std::atoi(fields[0]);
-        corner.texCoordIndex = fields[1][0] != '\0' ? std::atoi(fields[1]) : -1;
-        corner.normalIndex = fields[2][0] != '\0' ? std::atoi(fields[2]) : -1;
+        corner.vertexIndex = cornerIndex(fields[0], mesh->positions.size());
+        corner.texCoordIndex = fields[1][0] != '\0' ? cornerIndex(fields[1], mesh->texCoords.size()) : -1;
+        corner.normalIndex = fields[2][0] != '\0' ? cornerIndex(fields[2], mesh->normals.size()) : -1;
         face.corners.push_back(corner);
     }
     const int corners = static_cast<int>(face.corners.size());
@@ -176,6 +229,8 @@ GMesh* loadObjMesh(const std::string& path) {
     File file(name);
     if (!file) return nullptr;
     auto* mesh = new GMesh();
+    const std::string folder = folderOf(name);
+    std::vector<int> faceLines;
     int current = 0;
     char line[LINE_SIZE];
     while (file.readLine(line)) {
@@ -185,24 +240,25 @@ GMesh* loadObjMesh(const std::string& path) {
         switch (line[0]) {
             case 'f':
                 readFaceLine(line, mesh, current);
+                faceLines.push_back(file.line());
                 break;
             case 'm':
                 pos = 7;
                 readNameField(line, pos, field, sizeof field);
-                readMaterialLibrary(field, mesh);
+                readMaterialLibrary(besideFile(folder, field), mesh);
                 break;
             case 'u': {
                 pos = 6;
                 readNameField(line, pos, field, sizeof field);
                 const int i = findMaterial(field, mesh);
                 if (i == MATERIAL_NOT_FOUND) {
-                    readMaterialLibrary(field, mesh);
+                    readMaterialLibrary(besideFile(folder, field), mesh);
                     const int j = findMaterial(field, mesh);
                     current = j == MATERIAL_NOT_FOUND ? -1 : j;
                 } else {
                     current = i;
                     mesh->materialIndex = i;
-                    loadMaterialTextures(mesh, i);
+                    loadMaterialTextures(mesh, i, folder);
                 }
                 break;
             }
@@ -226,5 +282,6 @@ GMesh* loadObjMesh(const std::string& path) {
         }
     }
     readMaterialLibrary("Default", mesh);
+    buildObjVertices(mesh, name, faceLines);
     return mesh;
 }

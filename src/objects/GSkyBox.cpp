@@ -25,6 +25,15 @@ GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
         std::cerr << "Warning: cannot read the sky box " << meshFile << "; the sky stays empty." << std::endl;
         return;
     }
+    // Each face slot draws two triangles with texture coordinates: a mesh with
+    // fewer would be drawn past the end of its buffers.
+    if (source->faces.size() < 12 || source->texCoords.empty()) {
+        std::cerr << "Warning: the sky box " << meshFile << " needs 12 textured triangles, it has "
+                  << source->faces.size() << (source->texCoords.empty() ? " without texture coordinates" : "")
+                  << "; the sky stays empty." << std::endl;
+        delete source;
+        return;
+    }
     mesh = new GAnimatedMesh(source, true);
     mesh->convertIndicesToZeroBased();
     mesh->computeTangents();

@@ -26,6 +26,15 @@ grep -q 'relief map "Data/Models/castle/stone_height.tga" found' "$out" || fail 
 "$tool" "$data/skybox.obj" >"$out" 2>&1 || fail "the sky box OBJ could not be read"
 grep -q "(Wavefront OBJ)" "$out" || fail "no OBJ summary"
 
+# An OBJ elsewhere finds its library and texture beside it, not in the working folder.
+objdir=$(mktemp -d)
+trap 'rm -f "$out"; rm -rf "$objdir"' EXIT
+cp "$data/alpine_up.tga" "$objdir/sky.tga"
+printf 'newmtl s\nmap_Kd sky.tga\n' >"$objdir/t.mtl"
+printf 'mtllib t.mtl\nusemtl s\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n' >"$objdir/t.obj"
+"$tool" "$objdir/t.obj" >"$out" 2>&1 || fail "an OBJ beside its library could not be read"
+grep -q 'colour map "sky.tga" found' "$out" || fail "the texture beside the OBJ was not found"
+
 printf 'not a model at all\n' >"$out.broken.x"
 "$tool" "$out.broken.x" >"$out" 2>&1
 status=$?

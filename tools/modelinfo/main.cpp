@@ -208,6 +208,9 @@ int main(int argc, char** argv) {
         std::printf("model %s (Wavefront OBJ)\n", options.file.c_str());
         std::printf("mesh: %zu vertices, %zu faces, %zu materials\n", mesh->positions.size(), mesh->faces.size(),
                     mesh->materials.size());
+        const std::size_t used = static_cast<std::size_t>(mesh->materialIndex);
+        if (used < mesh->materials.size() && mesh->materials[used].diffuseTextureName[0] != '\0')
+            std::printf("colour map %s\n", textureState(mesh->materials[used].diffuseTextureName, mesh->colorMap).c_str());
         Box box;
         for (const GVec4f& p : mesh->positions) box.add(p);
         box.print("bounding box:");
