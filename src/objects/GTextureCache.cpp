@@ -26,10 +26,13 @@ int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
     if (found != textures.end()) return static_cast<int>(found->second);
 
     ImageData image;
-    if (!readImage(fileName, readFlags, image)) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (!readImage(fileName, readFlags, image, maxSize > 0 ? maxSize : DEFAULT_MAX_IMAGE_SIZE)) {
         // Named once per file, however often it is asked for; drawing goes on without it.
         if (!fileName.empty() && unreadable.insert(fileName).second) {
-            std::cerr << "Warning: cannot read the image " << fileName << "; drawn without it." << std::endl;
+            std::cerr << "Warning: cannot read the image " << fileName << " (" << image.error << "); drawn without it."
+                      << std::endl;
         }
         return -1;
     }

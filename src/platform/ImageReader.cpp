@@ -6,7 +6,12 @@
 #include <stb_image_resize.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/TgaHeader.h"
 
 namespace {
 
@@ -16,22 +21,81 @@ int nextPowerOfTwo(int v) {
     return p;
 }
 
+// The whole file, if it is a regular file of a size an image can have.
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    constexpr std::uintmax_t MAX_FILE_SIZE = 256u << 20;
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = std::filesystem::exists(path, code) ? "not a regular file" : "no such file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, code);
+    if (code || size > MAX_FILE_SIZE) {
+        error = "larger than an image file may be";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+bool isTgaName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".tga";
+}
+
+void mirrorRows(std::uint8_t* pixels, int width, int height, int channels) {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width * channels;
+        for (int x = 0; x < width / 2; ++x)
+            std::swap_ranges(row + x * channels, row + (x + 1) * channels, row + (width - 1 - x) * channels);
+    }
+}
+
 }  // namespace
 
-bool readImage(const std::string& path, int flags, ImageData& image) {
+bool readImage(const std::string& path, int flags, ImageData& image, int maxDimension) {
+    // Model files may name their textures with backslashes: open them on every platform.
+    std::vector<std::uint8_t> bytes;
+    if (!readFileBytes(toNativePath(path), bytes, image.error)) return false;
     int width = 0, height = 0, channels = 0;
+    bool rightToLeft = false;
+    if (isTgaName(path)) {
+        TgaLayout layout;
+        image.error = checkTga(bytes.data(), bytes.size(), maxDimension, layout);
+        if (!image.error.empty()) return false;
+        rightToLeft = layout.rightToLeft;
+    } else if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels)) {
+        image.error = "not an image this reader knows";
+        return false;
+    } else if (width > maxDimension || height > maxDimension) {
+        image.error = "larger than a texture may be";
+        return false;
+    }
     // stb hands out the first row at the top of the picture, whatever the file's origin.
     stbi_set_flip_vertically_on_load(0);
-    // Model files may name their textures with backslashes: open them on every platform.
-    const std::string nativePath = toNativePath(path);
-    stbi_uc* data = stbi_load(nativePath.c_str(), &width, &height, &channels, 0);
-    if (data == nullptr) return false;
-    if (channels == 2) {  // grey with alpha: keep it as RGBA
+    const int size = static_cast<int>(bytes.size());
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 0);
+    if (data != nullptr && channels == 2) {  // grey with alpha: keep it as RGBA
         stbi_image_free(data);
-        data = stbi_load(nativePath.c_str(), &width, &height, &channels, 4);
-        if (data == nullptr) return false;
+        data = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);
         channels = 4;
     }
+    if (data == nullptr) {
+        image.error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "cannot be decoded";
+        return false;
+    }
+    if ((flags & READ_NO_RESCALE) == 0 && (nextPowerOfTwo(width) > maxDimension || nextPowerOfTwo(height) > maxDimension)) {
+        stbi_image_free(data);
+        image.error = "larger than a texture may be once rounded up to powers of two";
+        return false;
+    }
+    if (rightToLeft) mirrorRows(data, width, height, channels);
     image.bytesPerPixel = channels;
     image.format = channels == 1 ? ((flags & READ_ALPHA_MAP) ? GL_ALPHA : GL_LUMINANCE)
                                  : (channels == 3 ? GL_RGB : GL_RGBA);

@@ -18,10 +18,17 @@ struct ImageData {
     int bytesPerPixel = 0;  // 1, 3 or 4
     GLenum format = 0;      // GL_LUMINANCE, GL_ALPHA, GL_RGB or GL_RGBA
     std::vector<std::uint8_t> pixels;
+    std::string error;  // why the file could not be read, when it could not
 };
+
+// The largest side an image may have unless the caller knows the GL's own limit.
+constexpr int DEFAULT_MAX_IMAGE_SIZE = 16384;
 
 // Reads a TGA file (8-bit grey, 24-bit, 32-bit, plain or run-length packed),
 // rescaled to powers of two unless READ_NO_RESCALE is given, with its rows in
 // the order the flags ask for whatever order the file stores them in.
-// False when the file cannot be read.
-bool readImage(const std::string& path, int flags, ImageData& image);
+// A TGA file's header is checked against its real size before anything is
+// allocated; a short file is an error, and rows stored right to left are
+// turned round. No side may exceed maxDimension, after rounding up included.
+// False, with image.error saying why, when the file cannot be read.
+bool readImage(const std::string& path, int flags, ImageData& image, int maxDimension = DEFAULT_MAX_IMAGE_SIZE);

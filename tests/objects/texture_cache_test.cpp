@@ -60,7 +60,7 @@ TEST_F(TextureCache, MissingFileGivesMinusOneAndIsTriedAgain) {
     EXPECT_EQ(cache.loadTexture("", 6), -1);  // no name, nothing to name
     // The missing file is named once, however often it is asked for.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: cannot read the image " + path + "; drawn without it.\n");
+              "Warning: cannot read the image " + path + " (no such file); drawn without it.\n");
     EXPECT_EQ(cache.textures.count(path), 0u);
     writeTga(path, picture(4, 4));
     EXPECT_GT(cache.loadTexture(path, 6), 0);  // each request reads again
@@ -116,4 +116,22 @@ TEST_F(TextureCache, ReaderFormats) {
     ASSERT_TRUE(readImage(dir.path("rgba.tga"), 0, image));
     EXPECT_EQ(image.format, static_cast<GLenum>(GL_RGBA));
     EXPECT_FALSE(readImage(dir.path("none.tga"), 0, image));
+}
+
+// A picture wider than the GL allows is refused before any texture is made,
+// instead of a handle to an empty texture after a GL error.
+TEST_F(TextureCache, ImageBeyondTheGlLimitIsRefused) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    ASSERT_LT(maxSize, 65535) << "a TGA side cannot pass this GL's limit";
+    const std::string path = dir.path("wide.tga");
+    writeTga(path, Image(maxSize + 1, 1), {24, TgaOrigin::TopLeft, false});
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cache.loadTexture(path, READ_NO_RESCALE), -1);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("larger than the " + std::to_string(maxSize)), std::string::npos) << warning;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
