@@ -37,7 +37,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     GTextRenderer::instance().loadFont();
     if (setUpScene() != 0) return 999;
     lap(took.data);
-    GShaderRegistry::instance()->loadShaders();
+    if (GShaderRegistry::instance()->loadShaders() != 0) return 999;
     lap(took.effects);
 
     app.cameraSpeed = START_CAMERA_SPEED;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "fx/AttributeSlots.h"
@@ -43,11 +44,16 @@ bool isGlyphNumber(float value) { return std::isfinite(value) && std::fabs(value
 }  // namespace
 
 bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& texturePath) {
-    std::FILE* file = std::fopen(tablePath.c_str(), "r");
+    std::error_code error;
+    // Only a regular file: a device would feed the reader for ever.
+    std::FILE* file =
+        std::filesystem::is_regular_file(tablePath, error) ? std::fopen(tablePath.c_str(), "r") : nullptr;
     if (file == nullptr) {
         std::cout << "Couldn't open file " << tablePath << "... aborting!\n";
+        std::cerr << "Warning: cannot read the font " << tablePath << "; no text is drawn." << std::endl;
         return true;
     }
+    int characters = 0;
     char line[LINE_SIZE];
     bool inBlock = false;
     int code = 0;
@@ -97,11 +103,15 @@ bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& te
                 values.maxV = metric(words[4], 0, values.maxV);
             }
         } else if (line[0] == '}') {
-            if (!skipBlock) glyphs[code] = values;  // a block without a usable code is left out
+            if (!skipBlock) {
+                glyphs[code] = values;  // a block without a usable code is left out
+                ++characters;
+            }
             inBlock = false;
         }
     }
     std::fclose(file);
+    if (characters == 0) std::cerr << "Warning: the font " << tablePath << " defines no character; no text is drawn." << std::endl;
     fontTexture = GTextureCache::instance()->loadTexture(texturePath, READ_ORIGIN_UL | READ_BUILD_MIPMAPS);
     return false;
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
@@ -231,6 +232,7 @@ GMesh* loadObjMesh(const std::string& path) {
     auto* mesh = new GMesh();
     const std::string folder = folderOf(name);
     std::vector<int> faceLines;
+    std::string libraries;  // named in warnings about materials not found
     int current = 0;
     char line[LINE_SIZE];
     while (file.readLine(line)) {
@@ -245,7 +247,10 @@ GMesh* loadObjMesh(const std::string& path) {
             case 'm':
                 pos = 7;
                 readNameField(line, pos, field, sizeof field);
-                readMaterialLibrary(besideFile(folder, field), mesh);
+                libraries += (libraries.empty() ? "" : ", ") + besideFile(folder, field);
+                if (readMaterialLibrary(besideFile(folder, field), mesh) != 0)
+                    std::cerr << "Warning: " << name << " line " << file.line() << ": cannot read the material library "
+                              << field << std::endl;
                 break;
             case 'u': {
                 pos = 6;
@@ -255,6 +260,9 @@ GMesh* loadObjMesh(const std::string& path) {
                     readMaterialLibrary(besideFile(folder, field), mesh);
                     const int j = findMaterial(field, mesh);
                     current = j == MATERIAL_NOT_FOUND ? -1 : j;
+                    if (current == -1)
+                        std::cerr << "Warning: " << name << " line " << file.line() << ": no material " << field
+                                  << " in " << (libraries.empty() ? "any library" : libraries) << std::endl;
                 } else {
                     current = i;
                     mesh->materialIndex = i;

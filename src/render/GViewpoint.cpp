@@ -44,11 +44,15 @@ std::vector<GViewpoint> loadViewpoints(const std::string& path) {
         return viewpoints;
     }
     std::string line;
-    int lineNumber = 0;
+    int lineNumber = 0, damaged = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
         float v[7];
-        if (!parseSeven(line, v)) continue;  // a damaged line must not stop or stall the reading
+        if (!parseSeven(line, v)) {
+            // A damaged line must not stop or stall the reading; blank lines are no damage.
+            if (line.find_first_not_of(" \t\r") != std::string::npos) ++damaged;
+            continue;
+        }
         // Seven numbers, but not a pose the flight can reach: an infinite or NaN
         // number makes the camera NaN, a negative speed flies away backwards
         // for ever. Speed 0 holds the flight at the viewpoint, as it should.
@@ -59,6 +63,10 @@ std::vector<GViewpoint> loadViewpoints(const std::string& path) {
         }
         viewpoints.push_back({GVec4f(v[0], v[1], v[2], 0), GVec4f(v[3], v[4], v[5], 0), v[6]});
     }
+    if (damaged > 0)
+        std::cerr << "Warning: " << path << ": " << damaged << (damaged == 1 ? " line is" : " lines are")
+                  << " not seven numbers; skipped" << std::endl;
+    if (viewpoints.empty()) std::cerr << "Warning: " << path << " holds no viewpoint; there is no opening flight." << std::endl;
     return viewpoints;
 }
 

@@ -137,8 +137,19 @@ int GShaderRegistry::recompileShader(const std::string& key, int type) {
 int GShaderRegistry::loadShaders() {
     GScene::instance().skyBox = createDemoSkyBox();
     GScene::instance().hud = new GHud();
+    // Every frame pass needs its effect: without one the window would stay black
+    // or the castle invisible with nothing said. Each effect that fails is
+    // named, then start-up ends.
+    int result = 0;
     for (const EffectListEntry& entry : effectList()) {
-        addShader(entry.key, entry.fileName, EFFECT_LIST_TYPE);
+        if (addShader(entry.key, entry.fileName, EFFECT_LIST_TYPE) != 0) {
+            // The listing's first line says which file (the effect or an include) failed and why.
+            const std::string listing = cgContext != nullptr ? cgContext->lastListing() : std::string();
+            const std::string why = listing.substr(0, listing.find('\n'));
+            showErrorBox(std::string("Could not load the effect ") + entry.fileName + (why.empty() ? "" : ": " + why),
+                         "Error");
+            result = 999;
+        }
     }
-    return 0;
+    return result;
 }

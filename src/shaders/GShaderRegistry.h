@@ -26,7 +26,8 @@ public:
     int endShader(const std::string& key);
     // Reloads a registered key from its file; the old shader stays on failure.
     int recompileShader(const std::string& key, int type);
-    // Registers every effect of the list, in order.
+    // Registers every effect of the list, in order; 999 when any of them cannot
+    // be loaded (each one is named on standard error).
     int loadShaders();
 
     static const std::vector<EffectListEntry>& effectList();

@@ -3,12 +3,24 @@
 #include <AL/al.h>
 #include <AL/alut.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "models/MeshRecords.h"
+
+namespace {
+
+void warnUnreadable(const char* name) {
+    if (name[0] == '\0') return;
+    std::cerr << "Warning: cannot read the sound " << name << " (" << alutGetErrorString(alutGetError())
+              << "); it stays silent." << std::endl;
+}
+
+}  // namespace
 
 std::vector<SoundEntry> readSoundList(const std::string& path) {
     std::vector<SoundEntry> entries;
@@ -48,16 +60,31 @@ GSoundManager* GSoundManager::instance() {
 }
 
 void GSoundManager::loadSounds(const std::string& listPath) {
-    std::FILE* probe = std::fopen(listPath.c_str(), "r");
-    if (probe == nullptr) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(listPath, error)) {
         std::cerr << "Warning: cannot read the sound list " << listPath << "; the demo runs without music." << std::endl;
         return;
     }
-    std::fclose(probe);
     entries = readSoundList(listPath);
+    if (std::none_of(entries.begin(), entries.end(), [](const SoundEntry& e) { return std::strcmp(e.name, MUSIC_FILE) == 0; }))
+        std::cerr << "Warning: the sound list " << listPath << " does not name the music " << MUSIC_FILE
+                  << "; the demo runs without music." << std::endl;
     if (alutInit(nullptr, nullptr) != AL_TRUE) {
         std::cerr << "Warning: no sound device (" << alutGetErrorString(alutGetError())
                   << "); the demo runs without sound." << std::endl;
+        // Silent, but the files are still checked, so a broken one is known now
+        // rather than on a machine with speakers.
+        if (alutInitWithoutContext(nullptr, nullptr) == AL_TRUE) {
+            for (const SoundEntry& entry : entries) {
+                ALenum format = 0;
+                ALsizei size = 0;
+                ALfloat frequency = 0;
+                ALvoid* data = alutLoadMemoryFromFile(entry.name, &format, &size, &frequency);
+                if (data == nullptr) warnUnreadable(entry.name);
+                std::free(data);
+            }
+            alutExit();
+        }
         return;
     }
     deviceOpen = true;
@@ -73,10 +100,7 @@ void GSoundManager::loadSounds(const std::string& listPath) {
         ALvoid* data = alutLoadMemoryFromFile(entries[i].name, &format, &size, &frequency);
         // A file that cannot be read is named once and never claimed to play.
         if (data == nullptr) {
-            if (entries[i].name[0] != '\0') {
-                std::cerr << "Warning: cannot read the sound " << entries[i].name << " ("
-                          << alutGetErrorString(alutGetError()) << "); it stays silent." << std::endl;
-            }
+            warnUnreadable(entries[i].name);
             continue;
         }
         alBufferData(buffers[i], format, data, size, static_cast<ALsizei>(frequency));

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Every file the demo loads, one at a time, missing, empty, cut to half its
+# size and replaced by random bytes of the same size. The demo must end by
+# itself, never by a signal or a hang: with 0 where it can go on, with 999
+# (231 as the shell sees it) and the file named where it cannot. A missing or
+# garbled file is always named on standard error.
+# Usage: hostile_data.sh MOATLIGHT DATA_DIR CAMERA_DAT [JOBS]
+set -u
+binary=$1
+data=$(cd "$2" && pwd -P)
+camera=$(cd "$(dirname "$3")" && pwd -P)/$(basename "$3")
+jobs=${4:-2}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The files, as paths below the working folder.
+(cd "$data/.." && find -L Data -type f ! -name .generated | sort) >"$work/files"
+echo camera.dat >>"$work/files"
+
+# A working folder of links to the real data; each case copies it and
+# replaces its one file.
+while read -r f; do
+  mkdir -p "$work/template/$(dirname "$f")"
+  if [ "$f" = camera.dat ]; then ln -s "$camera" "$work/template/$f"; else ln -s "$data/${f#Data/}" "$work/template/$f"; fi
+done <"$work/files"
+
+run_case() {
+  local file=$1 variant=$2 dir
+  dir=$(mktemp -d "$work/case.XXXXXX")
+  cp -a "$work/template/." "$dir/"
+  local source target="$dir/$file"
+  source=$(readlink "$target")
+  rm "$target"
+  local size
+  size=$(stat -L -c %s "$source")
+  case $variant in
+    missing) ;;
+    empty) : >"$target" ;;
+    half) head -c $((size / 2)) "$source" >"$target" ;;
+    random) head -c "$size" /dev/urandom >"$target" ;;
+  esac
+  (cd "$dir" && timeout -k 5 60 "$binary" --windowed --frames 2 --quality low >"$dir/out" 2>"$dir/err")
+  local status=$? verdict=ok name
+  name=$(basename "$file")
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    verdict="HANG"
+  elif [ "$status" -gt 128 ] && [ "$status" -le 192 ]; then
+    verdict="SIGNAL $((status - 128))"
+  elif [ "$status" != 0 ] && [ "$status" != 231 ]; then
+    verdict="EXIT $status"
+  elif [ "$variant" = missing ] && ! grep -qF "$name" "$dir/err"; then
+    verdict="MISSING, NOT NAMED"
+  elif [[ $file == Data/CG/include/* ]] && [ "$variant" != missing ]; then
+    # Garbled shared code shows where it is used: the effects that include it
+    # fail to compile, and each is named.
+    [ "$status" = 231 ] && grep -qF "Could not load the effect" "$dir/err" || verdict="INCLUDE NOT REPORTED"
+  elif [ "$status" = 231 ] && ! grep -qF "$name" "$dir/err"; then
+    verdict="999 WITHOUT NAMING THE FILE"
+  elif [ "$variant" != half ] && ! grep -qF "$name" "$dir/err"; then
+    verdict="NOT NAMED"
+  fi
+  printf '%-48s %-8s exit %-4s %s\n' "$file" "$variant" "$status" "$verdict"
+  if [ "$verdict" != ok ]; then
+    sed 's/^/    /' "$dir/err" | grep -v "ALSA\|AL lib" | head -n 8
+  fi
+  rm -rf "$dir"
+}
+export -f run_case
+export work data camera binary
+
+while read -r file; do
+  for variant in missing empty half random; do echo "$file $variant"; done
+done <"$work/files" | xargs -P "$jobs" -n 2 bash -c 'run_case "$0" "$1"' >"$work/report"
+
+sort "$work/report" | grep -v "^    "
+failures=$(grep -c -v -E " ok$|^    " "$work/report")
+cases=$(grep -c -v "^    " "$work/report")
+if [ "$failures" != 0 ]; then
+  echo "--- $failures of $cases cases failed:" >&2
+  grep -v " ok$" "$work/report" >&2
+  exit 1
+fi
+echo "all $cases cases ended cleanly"
