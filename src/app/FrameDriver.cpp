@@ -13,6 +13,7 @@
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
+#include "platform/GlDebug.h"
 #include "platform/ScreenCapture.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
@@ -123,6 +124,7 @@ int runProgram(const LaunchOptions& options) {
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     GScene::instance().quality = quality;
     GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
+    GApplication::instance().debugContext = options.glDebug;
     if (initialize(options.fullscreen) != 0) {
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
         return 999;
@@ -171,6 +173,10 @@ int runProgram(const LaunchOptions& options) {
         const GVec4f r = scene.cameras.front()->getRotation();
         std::cout << "camera at " << p.x << " " << p.y << " " << p.z << " turned " << r.x << " " << r.y << " "
                   << r.z << "\n";
+    }
+    if (options.glDebug) {
+        std::cerr << "GL debug: " << gldebug::errorCount() << " errors in " << framesDrawn << " frames ("
+                  << gldebug::messageCount() << " messages in all)" << std::endl;
     }
     GSoundManager::instance()->shutdown();
     app.closeWindow();

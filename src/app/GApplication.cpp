@@ -12,6 +12,7 @@
 #include "hud/GHud.h"
 #include "hud/GTextRenderer.h"
 #include "objects/GCamera.h"
+#include "platform/GlDebug.h"
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
 
@@ -70,6 +71,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     // The renderer mixes fixed-function calls with shaders: ask for a compatibility context.
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, debugContext ? GLFW_TRUE : GLFW_FALSE);
     GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     glfwWindow = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, title.c_str(), monitor, nullptr);
     if (glfwWindow == nullptr) {
@@ -103,6 +105,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     }
     // glewExperimental may leave a harmless GL_INVALID_ENUM behind.
     glGetError();
+    if (debugContext && !gldebug::install()) std::cerr << "Warning: this GL offers no debug output" << std::endl;
     std::cout << "initialized glew...\n" << std::flush;
     return 0;
 }

@@ -21,6 +21,7 @@ public:
     double time = 0.0;
     double frameTime = 0.0;
     float cameraSpeed = 0.0f;
+    bool debugContext = false;  // ask for a debug GL context and show its errors
     // Runs once on the finished frame, just before the buffer swap (screenshots).
     std::function<void()> beforeSwap;
     // Held keys and the cursor come from here; the window's own once it is open.

@@ -87,6 +87,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             ++i;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--gl-debug") {
+            options.glDebug = true;
         } else if (arg == "--quality") {
             QualitySettings settings;
             if (i + 1 >= args.size() || !QualitySettings::byName(args[i + 1], settings)) {
@@ -114,7 +116,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--press KEYS] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--press KEYS] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
@@ -131,6 +133,8 @@ void printUsage(std::ostream& out) {
            "  --report-camera\n"
            "               print the camera's position and angles when the demo ends\n"
            "  --trace      print when a character starts dancing and when the block moves\n"
+           "  --gl-debug   open a debug GL context, show GL errors as they happen and count\n"
+           "               them at the end (\"GL debug: N errors\")\n"
            "  --press KEYS press function keys once before the first frame, for example F6,F7\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
