@@ -4,6 +4,7 @@
 #include <AL/alut.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,24 @@ void warnUnreadable(const char* name) {
 }
 
 }  // namespace
+
+std::string soundFileProblem(const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return "cannot be opened";
+    unsigned char header[12] = {};
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".wav") return {};  // other kinds are left to the decoder
+    if (got < sizeof header || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return "not a RIFF WAVE file";
+    return {};
+}
 
 std::vector<SoundEntry> readSoundList(const std::string& path) {
     std::vector<SoundEntry> entries;
@@ -72,18 +91,14 @@ void GSoundManager::loadSounds(const std::string& listPath) {
     if (alutInit(nullptr, nullptr) != AL_TRUE) {
         std::cerr << "Warning: no sound device (" << alutGetErrorString(alutGetError())
                   << "); the demo runs without sound." << std::endl;
-        // Silent, but the files are still checked, so a broken one is known now
-        // rather than on a machine with speakers.
-        if (alutInitWithoutContext(nullptr, nullptr) == AL_TRUE) {
-            for (const SoundEntry& entry : entries) {
-                ALenum format = 0;
-                ALsizei size = 0;
-                ALfloat frequency = 0;
-                ALvoid* data = alutLoadMemoryFromFile(entry.name, &format, &size, &frequency);
-                if (data == nullptr) warnUnreadable(entry.name);
-                std::free(data);
-            }
-            alutExit();
+        // Silent, but the files are still looked at (ALUT decodes only with a
+        // device), so a missing or foreign one is known now rather than on a
+        // machine with speakers.
+        for (const SoundEntry& entry : entries) {
+            const std::string problem = soundFileProblem(entry.name);
+            if (!problem.empty())
+                std::cerr << "Warning: cannot read the sound " << entry.name << " (" << problem << "); it stays silent."
+                          << std::endl;
         }
         return;
     }

@@ -18,6 +18,9 @@ struct SoundEntry {
 // Reads the sound list (one "path loop-word" line per sound); every line read
 // becomes an entry, an empty one included.
 std::vector<SoundEntry> readSoundList(const std::string& path);
+// Why a sound file cannot be played, as far as can be told without decoding
+// it (a missing file, a .wav that is no RIFF WAVE); empty when it looks right.
+std::string soundFileProblem(const std::string& path);
 
 // The demo's background music through OpenAL. Without a sound device the
 // program runs on silently after one warning.

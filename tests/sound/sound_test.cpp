@@ -32,6 +32,31 @@ TEST(SoundList, LinesAndLoopWords) {
     EXPECT_TRUE(readSoundList(dir.path("none.ini")).empty());
 }
 
+// Without a device the files are still looked at, so a broken one is named on
+// any machine; a good one is not.
+TEST(SoundList, FilesAreCheckedWithoutDecoding) {
+    TempDir dir;
+    std::string wave = "RIFF";
+    wave += std::string(4, '\0') + "WAVEfmt ";
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* problem;
+    } cases[] = {
+        {"good.wav", wave, ""},
+        {"empty.wav", "", "not a RIFF WAVE file"},
+        {"noise.wav", std::string(64, '\x5a'), "not a RIFF WAVE file"},
+        {"other.au", "anything", ""},  // other kinds are for the decoder to judge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(soundFileProblem(dir.write(c.name, c.content)), c.problem);
+    }
+    EXPECT_EQ(soundFileProblem(dir.path("missing.wav")), "no such file");
+    EXPECT_EQ(soundFileProblem("/dev/zero"), "not a regular file");
+    EXPECT_EQ(soundFileProblem(""), "");
+}
+
 TEST(SoundManager, MusicReallyPlaysIntoAWaveFile) {
     // OpenAL writes what it plays into a file instead of a sound card.
     TempDir dir;
