@@ -70,6 +70,8 @@ bool readImage(const std::string& path, int flags, ImageData& image, int maxDime
         image.error = checkTga(bytes.data(), bytes.size(), maxDimension, layout);
         if (!image.error.empty()) return false;
         rightToLeft = layout.rightToLeft;
+        std::vector<std::uint8_t> patched = withFullColourMap(bytes.data(), bytes.size());
+        if (!patched.empty()) bytes = std::move(patched);
     } else if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels)) {
         image.error = "not an image this reader knows";
         return false;

@@ -24,6 +24,23 @@ bool packetsCoverImage(const std::uint8_t* data, std::size_t size, std::size_t p
 
 }  // namespace
 
+std::vector<std::uint8_t> withFullColourMap(const std::uint8_t* data, std::size_t size) {
+    if (size < HEADER_SIZE || data[1] != 1 || (data[2] & ~8) != 1 || data[16] != 8) return {};
+    const int firstEntry = word(data + 3);
+    const int length = word(data + 5);
+    const int entryBytes = (data[7] + 7) / 8;
+    if (firstEntry != 0 || length >= 256 || entryBytes < 2 || entryBytes > 4) return {};
+    const std::size_t mapStart = HEADER_SIZE + data[0];
+    const std::size_t mapEnd = mapStart + static_cast<std::size_t>(length) * entryBytes;
+    if (mapEnd > size) return {};
+    std::vector<std::uint8_t> patched(data, data + mapEnd);
+    patched.resize(mapStart + 256u * entryBytes, 0);
+    patched.insert(patched.end(), data + mapEnd, data + size);
+    patched[5] = 0;  // 256 entries, little-endian
+    patched[6] = 1;
+    return patched;
+}
+
 std::string checkTga(const std::uint8_t* data, std::size_t size, int maxDimension, TgaLayout& layout) {
     if (size < HEADER_SIZE) return "shorter than a TGA header";
     const int idLength = data[0];

@@ -119,6 +119,21 @@ TEST(ImageReader, OriginBitsAreHonoured) {
     }
 }
 
+// An index past a short colour map is transparent black, not another entry.
+TEST(ImageReader, IndexPastTheColourMapIsTransparent) {
+    Bytes file = header(1, 3, 1, 8, TOP);
+    file[1] = 1;   // has a colour map
+    file[5] = 2;   // of two entries
+    file[7] = 32;  // BGRA each
+    file = file + Bytes{0, 0, 255, 255, 0, 255, 0, 128} + Bytes{1, 0, 7};
+    TempFile tga("mapped.tga");
+    ImageData image;
+    ASSERT_TRUE(readImage(tga.write(file), READ_ORIGIN_UL | READ_NO_RESCALE, image)) << image.error;
+    ASSERT_EQ(image.bytesPerPixel, 4);
+    const Bytes expected = {0, 255, 0, 128, 255, 0, 0, 255, 0, 0, 0, 0};
+    EXPECT_EQ(image.pixels, expected);
+}
+
 TEST(ImageReader, SizeLimitsAndNonFiles) {
     const Bytes pixels(25 * 3, 128);
     TempFile file("five.tga");
