@@ -60,7 +60,7 @@ private:
 
 // A loaded effect file: its parameters with their values, its techniques and
 // the GL programs of their passes.
-class Effect : public ParameterOwner {
+class Effect final : public ParameterOwner {
 public:
     ~Effect();
     Effect(const Effect&) = delete;

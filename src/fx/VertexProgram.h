@@ -11,7 +11,7 @@ namespace fx {
 
 // A lone GLSL vertex program (the fragment stage stays fixed-function). Its
 // parameters are its uniforms, found by name once it is loaded.
-class VertexProgram : public ParameterOwner {
+class VertexProgram final : public ParameterOwner {
 public:
     const std::string& fileName() const { return path; }
     bool loaded() const { return program.linked(); }
