@@ -13,6 +13,7 @@ packages=(
   libglm-dev
   xvfb xauth xdotool x11-utils libx11-dev
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -44,7 +44,10 @@ int setUpScene() {
     GModelLoader* loader = GModelLoader::instance();
     GModelLayout* castle = loader->loadModel(CASTLE_FILE, 1.0f, 0);
     if (castle == nullptr) return fail(std::string("the castle model ") + CASTLE_FILE + " could not be loaded");
-    if (castle->meshes.size() < 2) return fail("the castle model has no two meshes for its water surfaces");
+    if (castle->meshes.size() < 2) {
+        delete castle;
+        return fail("the castle model has no two meshes for its water surfaces");
+    }
     castle->bumpStrength = 5.0f;
 
     // The water surfaces hide their meshes before the castle instance copies the visibility.
@@ -54,7 +57,10 @@ int setUpScene() {
 
     GModelLayout* dwarf = loader->loadModel(CHARACTER_FILE, 0.2f, 1);
     if (dwarf == nullptr) return fail(std::string("the character model ") + CHARACTER_FILE + " could not be loaded");
-    if (dwarf->animations.empty()) return fail("the character model has no animation");
+    if (dwarf->animations.empty()) {
+        delete dwarf;
+        return fail("the character model has no animation");
+    }
     dwarf->bumpStrength = 1.0f;
     for (int i = 0; i < 9; ++i) {
         const int column = i % 3, row = i / 3;

@@ -4,6 +4,8 @@
 # itself, never by a signal or a hang: with 0 where it can go on, with 999
 # (231 as the shell sees it) and the file named where it cannot. A missing or
 # garbled file is always named on standard error.
+# HOSTILE_VARIANTS limits the variants (the sanitizer run reads only the cut
+# and random files, which are what reach the parsers).
 # Usage: hostile_data.sh MOATLIGHT DATA_DIR CAMERA_DAT [JOBS]
 set -u
 binary=$1
@@ -39,7 +41,7 @@ run_case() {
     half) head -c $((size / 2)) "$source" >"$target" ;;
     random) head -c "$size" /dev/urandom >"$target" ;;
   esac
-  (cd "$dir" && timeout -k 5 60 "$binary" --windowed --frames 2 --quality low >"$dir/out" 2>"$dir/err")
+  (cd "$dir" && timeout -k 5 $((60 * ${TEST_TIME_SCALE:-1})) "$binary" --windowed --frames 2 --quality low >"$dir/out" 2>"$dir/err")
   local status=$? verdict=ok name
   name=$(basename "$file")
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
@@ -69,7 +71,7 @@ export -f run_case
 export work data camera binary
 
 while read -r file; do
-  for variant in missing empty half random; do echo "$file $variant"; done
+  for variant in ${HOSTILE_VARIANTS:-missing empty half random}; do echo "$file $variant"; done
 done <"$work/files" | xargs -P "$jobs" -n 2 bash -c 'run_case "$0" "$1"' >"$work/report"
 
 sort "$work/report" | grep -v "^    "

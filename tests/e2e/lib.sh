@@ -1,8 +1,12 @@
 # Helpers shared by the end-to-end scripts: start the demo, wait for its lines.
 
+# Waits only bound a hang; a slow build (the sanitizers make every frame several
+# times slower) stretches them by TEST_TIME_SCALE.
+time_scale=${TEST_TIME_SCALE:-1}
+
 # wait_for_line FILE TEXT SECONDS: succeeds once FILE holds TEXT.
 wait_for_line() {
-  local file=$1 text=$2 seconds=$3 waited=0
+  local file=$1 text=$2 seconds=$(($3 * time_scale)) waited=0
   while ! grep -qF -- "$text" "$file" 2>/dev/null; do
     sleep 0.2
     waited=$((waited + 1))
@@ -17,7 +21,7 @@ wait_for_line() {
 # wait_for_exit PID SECONDS: sets exit_status, or fails when the process hangs.
 # Must run in the shell that started PID (not in a command substitution).
 wait_for_exit() {
-  local pid=$1 seconds=$2 waited=0
+  local pid=$1 seconds=$(($2 * time_scale)) waited=0
   while kill -0 "$pid" 2>/dev/null; do
     sleep 0.2
     waited=$((waited + 1))

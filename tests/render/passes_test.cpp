@@ -51,7 +51,8 @@ protected:
     // A box over a plane that is also a water surface, lit from high above.
     GWaterGrid* boxOverWater() {
         GScene& scene = GScene::instance();
-        GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+        ownLayout.reset(GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0));
+        GModelLayout* layout = ownLayout.get();
         ownBox = std::make_unique<GModelInstance>(layout);
         scene.addModelInstance(ownBox.get());
         ownWater = std::make_unique<GWaterGrid>(layout->meshes[0]);
@@ -59,6 +60,7 @@ protected:
         scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
         return ownWater.get();
     }
+    std::unique_ptr<GModelLayout> ownLayout;  // outlives the instance and the water that use its meshes
     std::unique_ptr<GModelInstance> ownBox;
     std::unique_ptr<GWaterGrid> ownWater;
 };

@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
         Box box;
         for (const GVec4f& p : mesh->positions) box.add(p);
         box.print("bounding box:");
+        delete mesh;
         return 0;
     }
     GModelLayout* layout = loader->loadModel(options.file, options.scale, options.root);
@@ -236,5 +237,6 @@ int main(int argc, char** argv) {
     }
     if (options.frames) playFirstAnimation(*layout, options.scale);
     if (scene != nullptr) aiReleaseImport(scene);
+    delete layout;
     return 0;
 }

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang,
+# in build-fuzz, shared with the fuzz targets) and runs the whole suite. The
+# sanitizers write their reports to files; tests/sanitizer/judge-leaks.sh then
+# fails the run on any error and on any leak outside the GL driver's generated
+# code. Usage: scripts/sanitize.sh [CTEST ARGS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${MOATLIGHT_FUZZ_BUILD:-$root/build-fuzz}
+if ! command -v clang++ >/dev/null; then
+  echo "sanitize: clang++ is not installed (apt-get install clang libclang-rt-14-dev)" >&2
+  exit 2
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOATLIGHT_SANITIZE=ON -DMOATLIGHT_FUZZ=ON >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)"
+
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/report:detect_stack_use_after_return=1"
+# Leaks are judged after the run (judge-leaks.sh), so they do not end a test by themselves.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:exitcode=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/report"
+export TEST_TIME_SCALE=4
+status=0
+# Each file of the demo cut and replaced by random bytes is read under the
+# sanitizers below; missing and empty files reach no parser.
+(cd "$build" && ctest --output-on-failure -j2 -E program_hostile_data "$@") || status=1
+HOSTILE_VARIANTS="half random" "$root/tests/with-xvfb.sh" "$root/tests/e2e/hostile_data.sh" "$build/moatlight" \
+  "$build/Data" "$build/camera.dat" 2 | tail -n 1 || status=1
+bash "$root/tests/sanitizer/judge-leaks.sh" "$reports" || status=1
+exit $status
