@@ -14,6 +14,7 @@
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/GlDebug.h"
+#include "platform/GlResources.h"
 #include "platform/ScreenCapture.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
@@ -119,6 +120,21 @@ void FrameDriver::advance(double dt) {
     }
 }
 
+namespace {
+
+constexpr long RESOURCES_SETTLED_FRAME = 10;
+
+void reportResources(long frame) {
+    const GlResourceCounts c = countGlResources();
+    std::cout << "resources at frame " << frame << ": resident " << c.residentKb << " kB, heap " << c.heapKb
+              << " kB, textures " << c.textures
+              << ", buffers " << c.buffers << ", framebuffers " << c.framebuffers << ", renderbuffers "
+              << c.renderbuffers << ", programs " << c.programs << ", shaders " << c.shaders << "\n"
+              << std::flush;
+}
+
+}  // namespace
+
 int runProgram(const LaunchOptions& options) {
     QualitySettings quality;
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
@@ -166,8 +182,13 @@ int runProgram(const LaunchOptions& options) {
         }
         app.update(t, dt);
         app.render(t, dt);
+        // After the first frames every lazily made target and buffer exists; from
+        // then on the figures should stay where they are.
+        if (options.reportResources && (framesDrawn == RESOURCES_SETTLED_FRAME || framesDrawn % 100 == 0))
+            reportResources(framesDrawn);
         if (lastFrame) break;
     }
+    if (options.reportResources) reportResources(framesDrawn);
     if (options.reportCamera && !scene.cameras.empty()) {
         const GVec4f p = scene.cameras.front()->getPosition();
         const GVec4f r = scene.cameras.front()->getRotation();

@@ -89,6 +89,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             options.trace = true;
         } else if (arg == "--gl-debug") {
             options.glDebug = true;
+        } else if (arg == "--report-resources") {
+            options.reportResources = true;
         } else if (arg == "--quality") {
             QualitySettings settings;
             if (i + 1 >= args.size() || !QualitySettings::byName(args[i + 1], settings)) {
@@ -116,7 +118,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--press KEYS] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
@@ -135,6 +137,9 @@ void printUsage(std::ostream& out) {
            "  --trace      print when a character starts dancing and when the block moves\n"
            "  --gl-debug   open a debug GL context, show GL errors as they happen and count\n"
            "               them at the end (\"GL debug: N errors\")\n"
+           "  --report-resources\n"
+           "               print resident memory and the GL objects alive after the first\n"
+           "               frames, every 100 frames and at the end: a long run must not grow\n"
            "  --press KEYS press function keys once before the first frame, for example F6,F7\n"
            "  --help       show this text\n"
            "  --version    show the version\n"

@@ -18,6 +18,7 @@ struct LaunchOptions {
     double fixedStep = 0.0;      // seconds per frame instead of the clock; 0: the clock
     bool trace = false;          // print the scripted events (characters starting, block moves)
     bool glDebug = false;        // a debug context; GL errors are shown and counted
+    bool reportResources = false;  // memory and GL objects after the first frames and at the end
     std::string quality = "high";  // low, medium or high: sizes of the off-screen images, filtering
     std::vector<int> pressedKeys;  // function keys (1 = F1) pressed once before the first frame
     std::string error;    // why the arguments were not accepted
