@@ -27,8 +27,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/repor
 export TEST_TIME_SCALE=4
 status=0
 # Each file of the demo cut and replaced by random bytes is read under the
-# sanitizers below; missing and empty files reach no parser.
-(cd "$build" && ctest --output-on-failure -j2 -E program_hostile_data "$@") || status=1
+# sanitizers below; missing and empty files reach no parser. The long run
+# measures memory, which the sanitizers change; their leak check covers it.
+(cd "$build" && ctest --output-on-failure -j2 -E "program_hostile_data|program_long_run" "$@") || status=1
 HOSTILE_VARIANTS="half random" "$root/tests/with-xvfb.sh" "$root/tests/e2e/hostile_data.sh" "$build/moatlight" \
   "$build/Data" "$build/camera.dat" 2 | tail -n 1 || status=1
 bash "$root/tests/sanitizer/judge-leaks.sh" "$reports" || status=1
