@@ -29,9 +29,10 @@ status=0
 # Each file of the demo cut and replaced by random bytes is read under the
 # sanitizers below; missing and empty files reach no parser. The long run
 # measures memory, which the sanitizers change; their leak check covers it.
-# The interactive run (keys typed at the window with xdotool) goes unanswered
-# at the frame times of this build: F2 is seen, F3 is not, with no sanitizer
-# report; its keys run here through --press in the GL debug test instead.
+# The interactive run types keys at the window with xdotool and waits for their
+# answers; at this build's frame times that depends on the machine's load (it
+# passed alone, and missed F3 with another build beside it), so its keys run
+# here through --press in the GL debug test instead.
 (cd "$build" && ctest --output-on-failure -j2 -E "program_hostile_data|program_long_run|program_interactive" "$@") ||
   status=1
 HOSTILE_VARIANTS="half random" "$root/tests/with-xvfb.sh" "$root/tests/e2e/hostile_data.sh" "$build/moatlight" \
