@@ -4,6 +4,8 @@
 # build-fuzz with AddressSanitizer and UndefinedBehaviorSanitizer.
 # New inputs that reach new code are kept in build-fuzz/corpus/TARGET; a
 # crash is written to build-fuzz/findings/TARGET and fails the run.
+# FUZZ_SEED and FUZZ_RUNS fix the random seed and cap the executions, so that a
+# short run (CI's smoke run) does the same work on every machine.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +38,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   log=$build/fuzz-$target.log
   # Each target reads into a private folder of its own, removed afterwards.
-  if (cd "$build" && "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  limits=(-max_total_time="$seconds")
+  [ -n "${FUZZ_SEED:-}" ] && limits+=(-seed="$FUZZ_SEED")
+  [ -n "${FUZZ_RUNS:-}" ] && limits+=(-runs="$FUZZ_RUNS")
+  # Each target writes its inputs into a private temporary folder, removed afterwards.
+  tmp=$(mktemp -d)
+  if (cd "$build" && TMPDIR=$tmp "$build/tests/fuzz/fuzz_$target" "${limits[@]}" -rss_limit_mb=2048 \
       -timeout=10 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
       "$corpus" "$root/tests/fuzz/corpus/$target") >"$log" 2>&1; then
     result=clean
@@ -46,6 +53,6 @@ for target in "${targets[@]}"; do
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   printf '%-12s %12s %10s  %s\n' "$target" "$runs" "$(ls "$corpus" | wc -l)" "$result"
-  rm -rf /tmp/moatlight-fuzz-*
+  rm -rf "$tmp"
 done
 exit $status
