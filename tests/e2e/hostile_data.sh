@@ -41,8 +41,16 @@ run_case() {
     half) head -c $((size / 2)) "$source" >"$target" ;;
     random) head -c "$size" /dev/urandom >"$target" ;;
   esac
-  (cd "$dir" && timeout -k 5 $((60 * ${TEST_TIME_SCALE:-1})) "$binary" --windowed --frames 2 --quality low >"$dir/out" 2>"$dir/err")
-  local status=$? verdict=ok name
+  # A run that could not even reach the X server says nothing about the file:
+  # it is tried again (seen once in two hundred runs on a loaded machine).
+  local attempt status
+  for attempt in 1 2 3; do
+    (cd "$dir" && timeout -k 5 $((60 * ${TEST_TIME_SCALE:-1})) "$binary" --windowed --frames 2 --quality low >"$dir/out" 2>"$dir/err")
+    status=$?
+    grep -q "Failed to open display" "$dir/err" || break
+    sleep 1
+  done
+  local verdict=ok name
   name=$(basename "$file")
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     verdict="HANG"
