@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/RegularFiles.h"
 #include "platform/TextFields.h"
 #include "render/GScene.h"
 #include "shaders/EffectKeys.h"
@@ -44,10 +44,8 @@ bool isGlyphNumber(float value) { return std::isfinite(value) && std::fabs(value
 }  // namespace
 
 bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& texturePath) {
-    std::error_code error;
     // Only a regular file: a device would feed the reader for ever.
-    std::FILE* file =
-        std::filesystem::is_regular_file(tablePath, error) ? std::fopen(tablePath.c_str(), "r") : nullptr;
+    std::FILE* file = regularFileProblem(tablePath).empty() ? std::fopen(tablePath.c_str(), "r") : nullptr;
     if (file == nullptr) {
         std::cout << "Couldn't open file " << tablePath << "... aborting!\n";
         std::cerr << "Warning: cannot read the font " << tablePath << "; no text is drawn." << std::endl;
@@ -111,7 +109,8 @@ bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& te
         }
     }
     std::fclose(file);
-    if (characters == 0) std::cerr << "Warning: the font " << tablePath << " defines no character; no text is drawn." << std::endl;
+    if (characters == 0)
+        std::cerr << "Warning: the font " << tablePath << " defines no character; no text is drawn." << std::endl;
     fontTexture = GTextureCache::instance()->loadTexture(texturePath, READ_ORIGIN_UL | READ_BUILD_MIPMAPS);
     return false;
 }

@@ -48,8 +48,9 @@ void GAnimatedMesh::buildBoneInfluences() {
         if (record.vertexIndex < 0 || static_cast<size_t>(record.vertexIndex) >= positions.size()) continue;
         for (size_t k = 0; k < 4; ++k) {
             boneInfluences[k][static_cast<size_t>(record.vertexIndex)] =
-                k < record.boneIndices.size() && k < record.weights.size() ? std::pair{static_cast<float>(record.boneIndices[k]), record.weights[k]}
-                                              : std::pair{0.0f, 0.0f};
+                k < record.boneIndices.size() && k < record.weights.size()
+                    ? std::pair{static_cast<float>(record.boneIndices[k]), record.weights[k]}
+                    : std::pair{0.0f, 0.0f};
         }
     }
     boneInfluencesBuilt = true;

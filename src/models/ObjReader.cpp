@@ -14,6 +14,7 @@
 #include "models/ObjVertices.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/RegularFiles.h"
 #include "platform/TextFields.h"
 
 using namespace textfields;
@@ -22,16 +23,11 @@ namespace {
 
 constexpr std::size_t CORNER_FIELD_SIZE = 24;
 
-bool isRegularFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 class File {
 public:
     // Only regular files: a device or a folder named in a file never opens.
     explicit File(const std::string& path)
-        : handle(isRegularFile(path) ? std::fopen(path.c_str(), "r") : nullptr) {}
+        : handle(regularFileProblem(path).empty() ? std::fopen(path.c_str(), "r") : nullptr) {}
     ~File() {
         if (handle != nullptr) std::fclose(handle);
     }
@@ -244,14 +240,16 @@ GMesh* loadObjMesh(const std::string& path) {
                 readFaceLine(line, mesh, current);
                 faceLines.push_back(file.line());
                 break;
-            case 'm':
+            case 'm': {
                 pos = 7;
                 readNameField(line, pos, field, sizeof field);
-                libraries += (libraries.empty() ? "" : ", ") + besideFile(folder, field);
-                if (readMaterialLibrary(besideFile(folder, field), mesh) != 0)
+                const std::string library = besideFile(folder, field);
+                libraries += (libraries.empty() ? "" : ", ") + library;
+                if (readMaterialLibrary(library, mesh) != 0)
                     std::cerr << "Warning: " << name << " line " << file.line() << ": cannot read the material library "
                               << field << std::endl;
                 break;
+            }
             case 'u': {
                 pos = 6;
                 readNameField(line, pos, field, sizeof field);

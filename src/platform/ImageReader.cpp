@@ -6,11 +6,9 @@
 #include <stb_image_resize.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
+#include "platform/RegularFiles.h"
 #include "platform/TgaHeader.h"
 
 namespace {
@@ -21,33 +19,8 @@ int nextPowerOfTwo(int v) {
     return p;
 }
 
-// The whole file, if it is a regular file of a size an image can have.
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    constexpr std::uintmax_t MAX_FILE_SIZE = 256u << 20;
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = std::filesystem::exists(path, code) ? "not a regular file" : "no such file";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code || size > MAX_FILE_SIZE) {
-        error = "larger than an image file may be";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot be read";
-        return false;
-    }
-    return true;
-}
-
-bool isTgaName(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".tga";
-}
+// The largest image file read; each side is limited as well.
+constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = 256u << 20;
 
 void mirrorRows(std::uint8_t* pixels, int width, int height, int channels) {
     for (int y = 0; y < height; ++y) {
@@ -61,11 +34,12 @@ void mirrorRows(std::uint8_t* pixels, int width, int height, int channels) {
 
 bool readImage(const std::string& path, int flags, ImageData& image, int maxDimension) {
     // Model files may name their textures with backslashes: open them on every platform.
-    std::vector<std::uint8_t> bytes;
-    if (!readFileBytes(toNativePath(path), bytes, image.error)) return false;
+    std::string file;
+    if (!readRegularFile(toNativePath(path), MAX_IMAGE_FILE_BYTES, file, image.error)) return false;
+    std::vector<std::uint8_t> bytes(file.begin(), file.end());
     int width = 0, height = 0, channels = 0;
     bool rightToLeft = false;
-    if (isTgaName(path)) {
+    if (lowercaseExtension(path) == ".tga") {
         TgaLayout layout;
         image.error = checkTga(bytes.data(), bytes.size(), maxDimension, layout);
         if (!image.error.empty()) return false;

@@ -5,3 +5,5 @@
 // Data paths are written with backslashes ("Data\CG\blur.glfx"); this turns
 // them into paths the platform opens. The stored names stay as written.
 std::string toNativePath(const std::string& path);
+// The extension with its dot, in lower case: ".tga" for "Sky.TGA".
+std::string lowercaseExtension(const std::string& path);

@@ -4,14 +4,14 @@
 #include <AL/alut.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include "models/MeshRecords.h"
+#include "platform/PathUtil.h"
+#include "platform/RegularFiles.h"
 
 namespace {
 
@@ -25,17 +25,13 @@ void warnUnreadable(const char* name) {
 
 std::string soundFileProblem(const std::string& path) {
     if (path.empty()) return {};
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+    if (std::string problem = regularFileProblem(path); !problem.empty()) return problem;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return "cannot be opened";
     unsigned char header[12] = {};
     const std::size_t got = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
-    std::string extension = std::filesystem::path(path).extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != ".wav") return {};  // other kinds are left to the decoder
+    if (lowercaseExtension(path) != ".wav") return {};  // other kinds are left to the decoder
     if (got < sizeof header || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
         return "not a RIFF WAVE file";
     return {};
@@ -79,8 +75,7 @@ GSoundManager* GSoundManager::instance() {
 }
 
 void GSoundManager::loadSounds(const std::string& listPath) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(listPath, error)) {
+    if (!regularFileProblem(listPath).empty()) {
         std::cerr << "Warning: cannot read the sound list " << listPath << "; the demo runs without music." << std::endl;
         return;
     }
