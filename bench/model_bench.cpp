@@ -2,6 +2,7 @@
 // animation step plus the bone-matrix build. Run from the build folder, on a
 // display (bench/run.sh starts a private Xvfb).
 #include <GL/glew.h>
+#include <assimp/cimport.h>
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "models/GModelInstance.h"
 #include "models/GModelLoader.h"
+#include "platform/IsolatedRun.h"
 #include "render/GScene.h"
 
 namespace {
@@ -51,7 +53,15 @@ int main() {
                 delete layout;
             }
         }
-        std::printf("load %-40s median %8.2f ms (5 runs)\n", m.path, median(times));
+        // The load includes a trial import in a child process; its share of the load:
+        std::vector<double> trials;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = Clock::now();
+            runIsolated([&] { return aiImportFile(m.path, GModelLoader::IMPORT_FLAGS) != nullptr; }, std::chrono::seconds(30));
+            trials.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        std::printf("load %-40s median %8.2f ms (5 runs), of which the trial import in a child %8.2f ms\n", m.path,
+                    median(times), median(trials));
     }
     if (dwarf == nullptr) return 1;
 

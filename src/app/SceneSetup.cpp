@@ -35,6 +35,11 @@ int fail(const std::string& why) {
 
 }  // namespace
 
+void startModelTrials() {
+    GModelLoader::instance()->startTrialImport(CASTLE_FILE);
+    GModelLoader::instance()->startTrialImport(CHARACTER_FILE);
+}
+
 int setUpScene() {
     GScene& scene = GScene::instance();
     scene.setViewpoints(loadViewpoints());

@@ -25,6 +25,8 @@ int initialize(bool fullscreen, StartupPhases* phases) {
         phase = std::chrono::duration<double>(now - last).count();
         last = now;
     };
+    // The models' trial imports run on another core while sound and window start.
+    startModelTrials();
     GSoundManager* sound = GSoundManager::instance();
     sound->loadSounds();
     sound->playMusic();

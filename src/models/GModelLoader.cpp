@@ -6,6 +6,8 @@
 #include <assimp/scene.h>
 
 #include <iostream>
+#include <map>
+#include <memory>
 
 #include "models/GModelLayout.h"
 #include "models/KeyframeImport.h"
@@ -13,10 +15,13 @@
 #include "models/SkinImport.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/IsolatedRun.h"
 
 namespace {
 
 constexpr int MODEL_TEXTURE_FLAGS = READ_ORIGIN_UL | READ_BUILD_MIPMAPS;
+// Generous: the demo's models import in a fraction of a second, even under the sanitizers.
+constexpr std::chrono::seconds IMPORT_TIME_LIMIT{30};
 
 GMaterial convertMaterial(const aiMaterial* source) {
     GMaterial m;  // every colour and name at its default before the calls
@@ -83,7 +88,25 @@ void convertVertices(const aiMesh* source, GMesh* mesh) {
     }
 }
 
+// Trials started ahead of their loadModel, by path.
+std::map<std::string, std::unique_ptr<IsolatedTrial>>& pendingTrials() {
+    static std::map<std::string, std::unique_ptr<IsolatedTrial>> trials;
+    return trials;
+}
+
+std::unique_ptr<IsolatedTrial> startTrial(const std::string& path) {
+    return std::make_unique<IsolatedTrial>([path] {
+        const aiScene* trialScene = aiImportFile(path.c_str(), GModelLoader::IMPORT_FLAGS);
+        return trialScene != nullptr;  // the child ends at once; nothing to release
+    });
+}
+
 }  // namespace
+
+void GModelLoader::startTrialImport(const std::string& path) {
+    auto& trials = pendingTrials();
+    if (trials.count(path) == 0) trials[path] = startTrial(path);
+}
 
 GModelLoader* GModelLoader::instance() {
     static GModelLoader* loader = new GModelLoader();
@@ -93,7 +116,20 @@ GModelLoader* GModelLoader::instance() {
 GMesh* GModelLoader::loadObjMesh(const std::string& path) { return ::loadObjMesh(path); }
 
 GModelLayout* GModelLoader::loadModel(const std::string& path, float scale, int rootNodeIndex) {
-    const aiScene* scene = aiImportFile(path.c_str(), IMPORT_FLAGS);
+    // Assimp's parsers can crash or loop on a damaged file; a trial import in a
+    // child process keeps that from taking the demo with it. Its parse is
+    // deterministic, so a file the child read is read here the same way.
+    auto& trials = pendingTrials();
+    const auto pending = trials.find(path);
+    std::unique_ptr<IsolatedTrial> started = pending != trials.end() ? std::move(pending->second) : startTrial(path);
+    if (pending != trials.end()) trials.erase(pending);
+    const IsolatedOutcome trial = started->finish(IMPORT_TIME_LIMIT);
+    if (trial.kind == IsolatedOutcome::Kind::Crashed || trial.kind == IsolatedOutcome::Kind::TimedOut) {
+        std::cout << "Model " << path << " couldn't be read\n";
+        std::cerr << "Error: the model importer " << trial.describe() << " on " << path << std::endl;
+        return nullptr;
+    }
+    const aiScene* scene = trial.kind == IsolatedOutcome::Kind::Failed ? nullptr : aiImportFile(path.c_str(), IMPORT_FLAGS);
     if (scene == nullptr) {
         std::cout << "Model " << path << " couldn't be read\n";
         return nullptr;

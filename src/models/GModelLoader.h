@@ -14,6 +14,10 @@ public:
 
     static GModelLoader* instance();
 
+    // Starts the trial import that loadModel makes of path (in a child process,
+    // so that a parser crash cannot end the demo), to run while the caller
+    // does other work; loadModel collects it.
+    void startTrialImport(const std::string& path);
     // A new layout, or null (with a message) when the file cannot be imported.
     GModelLayout* loadModel(const std::string& path, float scale, int rootNodeIndex);
     GMesh* loadObjMesh(const std::string& path);

@@ -42,3 +42,9 @@ expect_failure "character missing" "Dwarf.x"
 make_data
 sed -i '/^AnimationSet/,$d' "$work/Data/Models/Characters/Dwarf.x"
 expect_failure "character without animation" "no animation"
+
+# A character file on which Assimp's own DirectX parser crashes (found by the
+# model fuzz target): the trial import in a child process takes the crash.
+make_data
+cp "$(dirname "$0")/../data/assimp-x-parser-segv.x" "$work/Data/Models/Characters/Dwarf.x"
+expect_failure "character that crashes the importer" "crashed.*Dwarf.x"

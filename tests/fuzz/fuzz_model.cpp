@@ -12,11 +12,22 @@
 #include "models/GSkeleton.h"
 #include "models/KeyframeImport.h"
 #include "models/SkinImport.h"
+#include "platform/IsolatedRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Assimp asserts a non-empty buffer (the demo reads files by name, where an
     // empty file is an ordinary error).
     if (size == 0) return 0;
+    // As in the demo, a trial import in a child process first: a crash inside
+    // Assimp's own parsers ends only the child (the demo then reports the file
+    // as unreadable), so the run goes on to fuzz our conversion.
+    const auto trial = runIsolated(
+        [&] {
+            return aiImportFileFromMemory(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
+                                          GModelLoader::IMPORT_FLAGS, "x") != nullptr;
+        },
+        std::chrono::seconds(10));
+    if (trial.kind != IsolatedOutcome::Kind::Succeeded) return 0;
     const aiScene* scene = aiImportFileFromMemory(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
                                                   GModelLoader::IMPORT_FLAGS, "x");
     if (scene == nullptr) return 0;

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/IsolatedRun.h"
+
+using namespace std::chrono_literals;
+using Kind = IsolatedOutcome::Kind;
+
+TEST(IsolatedRun, EveryEndingOfTheChildIsTold) {
+    struct Case {
+        const char* what;
+        std::function<bool()> work;
+        Kind kind;
+        int signal;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"returns true", [] { return true; }, Kind::Succeeded, 0, 0},
+        {"returns false", [] { return false; }, Kind::Failed, 0, 0},
+        {"segmentation fault", [] { return std::raise(SIGSEGV) == 0; }, Kind::Crashed, SIGSEGV, 0},
+        {"abort", [] { std::abort(); return true; }, Kind::Crashed, SIGABRT, 0},
+        {"exits by itself", [] { _exit(7); return true; }, Kind::Crashed, 0, 7},
+    };
+    for (const Case& c : cases) {
+        const IsolatedOutcome outcome = runIsolated(c.work, 10s);
+        EXPECT_EQ(outcome.kind, c.kind) << c.what << ": " << outcome.describe();
+        EXPECT_EQ(outcome.signal, c.signal) << c.what;
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
+    }
+    EXPECT_EQ(runIsolated([] { return std::raise(SIGSEGV) == 0; }, 10s).describe(),
+              "crashed (signal 11, Segmentation fault)");
+}
+
+TEST(IsolatedRun, AChildStillAtWorkAtTheLimitIsStopped) {
+    const auto start = std::chrono::steady_clock::now();
+    const IsolatedOutcome outcome = runIsolated([] { for (;;) pause(); return true; }, 300ms);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(outcome.kind, Kind::TimedOut);
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 5s);
+}
+
+TEST(IsolatedRun, TheChildChangesNothingInTheCaller) {
+    int counter = 0;
+    EXPECT_EQ(runIsolated([&] { counter = 41; return true; }, 10s).kind, Kind::Succeeded);
+    EXPECT_EQ(counter, 0);
+}
+
+TEST(IsolatedRun, TrialsRunSideBySideAndTheTimeLimitCountsFromTheStart) {
+    IsolatedTrial first([] { usleep(200000); return true; });
+    IsolatedTrial second([] { usleep(200000); return false; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(first.finish(10s).kind, Kind::Succeeded);
+    EXPECT_EQ(second.finish(10s).kind, Kind::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 390ms);  // not one after the other
+    EXPECT_EQ(second.finish(10s).kind, Kind::Failed);  // asked again: the same answer
+}
