@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils libx11-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev
+  locales gnuplot-nox ffmpeg
 )
 
 missing=()

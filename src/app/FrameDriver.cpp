@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/BenchmarkRun.h"
 #include "app/GApplication.h"
 #include "app/Input.h"
 #include "app/SoftwareRenderer.h"
@@ -136,6 +137,14 @@ void reportResources(long frame) {
 }  // namespace
 
 int runProgram(const LaunchOptions& options) {
+    BenchmarkRun benchmark;
+    if (options.benchmark) {
+        std::string why;
+        if (!benchmark.open(options.benchmarkCsv, why)) {
+            std::cerr << "Error: " << why << std::endl;
+            return 1;
+        }
+    }
     QualitySettings quality;
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     GScene::instance().quality = quality;
@@ -162,6 +171,17 @@ int runProgram(const LaunchOptions& options) {
         driver.placeBlockAsOf(static_cast<int>(options.startViewpoint));
     }
     for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
+    if (options.benchmark) {
+        const long frames = framesOfFlight(scene.viewpoints, static_cast<long>(scene.currentViewpoint), options.fixedStep);
+        if (frames < 0) {
+            std::cerr << "Error: the opening flight of camera.dat never ends (a viewpoint with speed 0); "
+                         "there is nothing to benchmark"
+                      << std::endl;
+            app.closeWindow();
+            return 1;
+        }
+        benchmark.start(frames, {quality.name, app.width, app.height, options.fixedStep, renderer ? renderer : "?"});
+    }
     // A fixed step replaces the clock for recordings: the demo's time is then the
     // frame count times the step from 0, and so are the light, the water and the
     // dances, so the same arguments give the same frames on every run.
@@ -182,6 +202,10 @@ int runProgram(const LaunchOptions& options) {
         }
         app.update(t, dt);
         app.render(t, dt);
+        if (options.benchmark) {
+            benchmark.frameEnded(framesDrawn, t);
+            if (!driver.pathActive) break;  // the benchmark ends with the flight
+        }
         // After the first frames every lazily made target and buffer exists; from
         // then on the figures should stay where they are.
         if (options.reportResources && (framesDrawn == RESOURCES_SETTLED_FRAME || framesDrawn % 100 == 0))
@@ -189,6 +213,7 @@ int runProgram(const LaunchOptions& options) {
         if (lastFrame) break;
     }
     if (options.reportResources) reportResources(framesDrawn);
+    const bool benchmarkWritten = !options.benchmark || benchmark.finish();
     if (options.reportCamera && !scene.cameras.empty()) {
         const GVec4f p = scene.cameras.front()->getPosition();
         const GVec4f r = scene.cameras.front()->getRotation();
@@ -201,5 +226,5 @@ int runProgram(const LaunchOptions& options) {
     }
     GSoundManager::instance()->shutdown();
     app.closeWindow();
-    return 0;
+    return benchmarkWritten ? 0 : 1;
 }

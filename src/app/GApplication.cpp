@@ -15,6 +15,7 @@
 #include "platform/GlDebug.h"
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
+#include "render/GpuPassTimer.h"
 
 namespace {
 
@@ -138,15 +139,19 @@ int GApplication::update(double currentTime, double currentFrameTime) {
 }
 
 int GApplication::render(double currentTime, double currentFrameTime) {
+    GpuPassTimer::instance().beginFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GScene& scene = GScene::instance();
     scene.render(flags, currentTime, currentFrameTime);
-    if (scene.hud != nullptr) scene.hud->render(currentTime, currentFrameTime, nullptr, nullptr, flags);
-    GTextRenderer& text = GTextRenderer::instance();
-    text.drawMessages();
-    if (flags & APP_SHOW_FPS) {
-        const std::string fps = formatFps(currentFrameTime);
-        text.drawText(fps.c_str(), GVec4f(1175, 685, 0, 1));
+    {
+        ScopedPassTimer timed(GpuPassTimer::HUD);
+        if (scene.hud != nullptr) scene.hud->render(currentTime, currentFrameTime, nullptr, nullptr, flags);
+        GTextRenderer& text = GTextRenderer::instance();
+        text.drawMessages();
+        if (flags & APP_SHOW_FPS) {
+            const std::string fps = formatFps(currentFrameTime);
+            text.drawText(fps.c_str(), GVec4f(1175, 685, 0, 1));
+        }
     }
     if (beforeSwap) {
         beforeSwap();

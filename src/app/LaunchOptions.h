@@ -20,8 +20,13 @@ struct LaunchOptions {
     bool glDebug = false;        // a debug context; GL errors are shown and counted
     bool reportResources = false;  // memory and GL objects after the first frames and at the end
     std::string quality = "high";  // low, medium or high: sizes of the off-screen images, filtering
+    bool benchmark = false;        // play the opening flight at a fixed step, then print its figures
+    std::string benchmarkCsv;      // one row per frame of the benchmark, when set
     std::vector<int> pressedKeys;  // function keys (1 = F1) pressed once before the first frame
     std::string error;    // why the arguments were not accepted
+
+    // The step of a benchmark when --step does not give one.
+    static constexpr double BENCHMARK_STEP = 1.0 / 30.0;
 
     static LaunchOptions parse(const std::vector<std::string>& args);
 };

@@ -11,6 +11,7 @@
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/GWaterGrid.h"
+#include "render/GpuPassTimer.h"
 #include "render/SceneFlags.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
@@ -45,11 +46,26 @@ void depthThenShade(GScene& scene, int passFlags, double time, double frameTime)
 }  // namespace
 
 int GScene::render(int appFlags, double time, double frameTime) {
-    shadowPass(appFlags, time, frameTime);
-    waterPasses(appFlags, time, frameTime);
-    sceneImagePass(appFlags, time, frameTime);
-    blurPass();
-    bloomPass();
+    {
+        ScopedPassTimer timed(GpuPassTimer::SHADOW);
+        shadowPass(appFlags, time, frameTime);
+    }
+    {
+        ScopedPassTimer timed(GpuPassTimer::WATER);
+        waterPasses(appFlags, time, frameTime);
+    }
+    {
+        ScopedPassTimer timed(GpuPassTimer::SCENE);
+        sceneImagePass(appFlags, time, frameTime);
+    }
+    {
+        ScopedPassTimer timed(GpuPassTimer::BLUR);
+        blurPass();
+    }
+    {
+        ScopedPassTimer timed(GpuPassTimer::BLOOM);
+        bloomPass();
+    }
     return 0;
 }
 

@@ -1,0 +1,115 @@
+#include "app/BenchmarkReport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <numeric>
+#include <ostream>
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    // Nearest rank: the smallest value with at least p percent of the values at or below it.
+    const double rank = std::ceil(p / 100.0 * static_cast<double>(values.size()));
+    const size_t index = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size()))) - 1;
+    return values[index];
+}
+
+BenchmarkSummary summarize(const std::vector<BenchmarkFrame>& frames) {
+    BenchmarkSummary s;
+    s.frames = static_cast<long>(frames.size());
+    if (frames.empty()) return s;
+    std::vector<double> ms;
+    ms.reserve(frames.size());
+    for (const BenchmarkFrame& f : frames) ms.push_back(f.frameMs);
+    const double total = std::accumulate(ms.begin(), ms.end(), 0.0);
+    const double count = static_cast<double>(frames.size());
+    s.meanMs = total / count;
+    s.medianMs = percentile(ms, 50.0);
+    s.p95Ms = percentile(ms, 95.0);
+    s.p99Ms = percentile(ms, 99.0);
+    s.worstMs = *std::max_element(ms.begin(), ms.end());
+    s.averageFps = total > 0.0 ? 1000.0 * count / total : 0.0;
+    for (size_t p = 0; p < s.passMeanMs.size(); ++p) {
+        double sum = 0.0;
+        for (const BenchmarkFrame& f : frames) sum += f.passMs[p];
+        s.passMeanMs[p] = sum / count;
+    }
+    return s;
+}
+
+long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step) {
+    if (viewpoints.size() < 2 || step <= 0.0) return 1;
+    long frames = 0;
+    // The same arithmetic as the flight: the position along a part grows by
+    // speed times step, is clamped at 1, and the next part starts at 0.
+    for (size_t part = static_cast<size_t>(std::max(0L, startViewpoint)); part + 1 < viewpoints.size(); ++part) {
+        const double speed = viewpoints[part].speed;
+        if (!(speed > 0.0)) return -1;
+        double position = 0.0;
+        while (position != 1.0) {
+            position += speed * step;
+            if (position > 1.0) position = 1.0;
+            ++frames;
+        }
+    }
+    return std::max(frames, 1L);
+}
+
+std::string formatFixed(double value, int decimals) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
+namespace {
+
+std::string describe(const BenchmarkSetting& setting) {
+    return "quality " + setting.quality + ", " + std::to_string(setting.width) + "x" +
+           std::to_string(setting.height) + ", step " + formatFixed(setting.step, 6) + " s, renderer " +
+           setting.renderer;
+}
+
+}  // namespace
+
+void writeBenchmarkCsv(std::ostream& out, const std::vector<BenchmarkFrame>& frames, const BenchmarkSetting& setting) {
+    // Whole numbers too: a locale with digit grouping would write 1000 as "1.000".
+    const std::locale previous = out.imbue(std::locale::classic());
+    out << "# moatlight benchmark: " << describe(setting) << "\n";
+    out << "frame,demo_time_s,frame_ms";
+    for (const char* name : GpuPassTimer::PASS_NAMES) out << "," << name << "_ms";
+    out << "\n";
+    for (const BenchmarkFrame& f : frames) {
+        out << f.frame << "," << formatFixed(f.demoTime, 4) << "," << formatFixed(f.frameMs, 3);
+        for (double ms : f.passMs) out << "," << formatFixed(ms, 3);
+        out << "\n";
+    }
+    out.imbue(previous);
+}
+
+void printBenchmarkSummary(std::ostream& out, const BenchmarkSummary& s, const BenchmarkSetting& setting) {
+    out << "benchmark: " << describe(setting) << "\n"
+        << "  frames        " << s.frames << "\n"
+        << "  mean          " << formatFixed(s.meanMs, 2) << " ms\n"
+        << "  median        " << formatFixed(s.medianMs, 2) << " ms\n"
+        << "  95th pct      " << formatFixed(s.p95Ms, 2) << " ms\n"
+        << "  99th pct      " << formatFixed(s.p99Ms, 2) << " ms\n"
+        << "  worst         " << formatFixed(s.worstMs, 2) << " ms\n"
+        << "  average fps   " << formatFixed(s.averageFps, 2) << "\n"
+        << "  GPU ms per pass (mean):";
+    for (size_t p = 0; p < s.passMeanMs.size(); ++p) {
+        out << " " << GpuPassTimer::PASS_NAMES[p] << " " << formatFixed(s.passMeanMs[p], 2);
+    }
+    out << "\n" << std::flush;
+}
+
+std::string progressLine(long frame, long frames, double elapsedSeconds) {
+    std::string line = "benchmark: frame " + std::to_string(frame) + " of " + std::to_string(frames) + ", " +
+                       formatFixed(elapsedSeconds, 1) + " s";
+    if (frame > 0 && frames >= frame) {
+        const double rest = elapsedSeconds / static_cast<double>(frame) * static_cast<double>(frames - frame);
+        line += ", about " + formatFixed(rest, 0) + " s to go";
+    }
+    return line;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "render/GViewpoint.h"
+#include "render/GpuPassTimer.h"
+
+// Figures of a timedemo run: one row per frame, the summary over them, the
+// CSV file and the progress line. Numbers are written in the C locale whatever
+// the user's locale is, so that every tool reads them the same way.
+struct BenchmarkFrame {
+    long frame = 0;          // from 1
+    double demoTime = 0.0;   // seconds of demo time at this frame
+    double frameMs = 0.0;    // wall time from the end of the frame before to the end of this one
+    std::array<double, GpuPassTimer::PASS_COUNT> passMs{};  // GPU time per pass; 0 when not measured
+};
+
+struct BenchmarkSummary {
+    long frames = 0;
+    double meanMs = 0.0, medianMs = 0.0, p95Ms = 0.0, p99Ms = 0.0, worstMs = 0.0;
+    double averageFps = 0.0;  // frames over the summed frame times
+    std::array<double, GpuPassTimer::PASS_COUNT> passMeanMs{};
+};
+
+// What was measured on what: the preset, the window size and the GL renderer.
+struct BenchmarkSetting {
+    std::string quality;
+    int width = 0, height = 0;
+    double step = 0.0;
+    std::string renderer;
+};
+
+// The nearest-rank percentile (0 < p <= 100) of values; 0 for none.
+double percentile(std::vector<double> values, double p);
+BenchmarkSummary summarize(const std::vector<BenchmarkFrame>& frames);
+
+// The frames the opening flight takes from startViewpoint at a fixed step,
+// counted by the same rule the flight moves by (the frame that reaches the
+// last viewpoint included); -1 when a part of the flight never ends (speed 0).
+long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step);
+
+// A number with the given decimals, always with a point.
+std::string formatFixed(double value, int decimals);
+
+void writeBenchmarkCsv(std::ostream& out, const std::vector<BenchmarkFrame>& frames, const BenchmarkSetting& setting);
+void printBenchmarkSummary(std::ostream& out, const BenchmarkSummary& summary, const BenchmarkSetting& setting);
+// "benchmark: frame 120 of 1650, 40.1 s, about 511 s to go"
+std::string progressLine(long frame, long frames, double elapsedSeconds);

@@ -1,0 +1,74 @@
+#include "app/BenchmarkRun.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+constexpr auto PROGRESS_INTERVAL = std::chrono::seconds(2);
+}
+
+bool BenchmarkRun::open(const std::string& path, std::string& why) {
+    csvPath = path;
+    if (path.empty()) return true;
+    csv.open(path, std::ios::out | std::ios::trunc);
+    if (!csv) {
+        why = "cannot write the benchmark file " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+void BenchmarkRun::start(long frames, const BenchmarkSetting& how) {
+    expectedFrames = frames;
+    setting = how;
+    rows.reserve(static_cast<size_t>(std::max(frames, 0L)));
+    GpuPassTimer::instance().setWanted(GpuPassTimer::BENCHMARK, true);
+    if (!GpuPassTimer::instance().enabled()) std::cerr << "Warning: this GL has no timer queries; no pass times" << std::endl;
+    toTerminal = isatty(STDERR_FILENO) != 0;
+    started = lastFrameEnd = lastProgress = Clock::now();
+}
+
+void BenchmarkRun::frameEnded(long frame, double demoTime) {
+    const auto now = Clock::now();
+    BenchmarkFrame row;
+    row.frame = frame;
+    row.demoTime = demoTime;
+    row.frameMs = std::chrono::duration<double, std::milli>(now - lastFrameEnd).count();
+    rows.push_back(row);
+    lastFrameEnd = now;
+    collectPassTimes(false);
+    if (now - lastProgress >= PROGRESS_INTERVAL) {
+        lastProgress = now;
+        const double elapsed = std::chrono::duration<double>(now - started).count();
+        // On a terminal the line is rewritten in place; in a log, one line each time.
+        std::cerr << (toTerminal ? "\r" : "") << progressLine(frame, expectedFrames, elapsed)
+                  << (toTerminal ? "   " : "\n") << std::flush;
+    }
+}
+
+void BenchmarkRun::collectPassTimes(bool waitForAll) {
+    // The timer numbers its frames from 1 in the same order as the rows.
+    for (const GpuPassTimer::FrameTimes& times : GpuPassTimer::instance().collect(waitForAll)) {
+        const auto index = static_cast<size_t>(times.frame) - 1;
+        if (times.frame >= 1 && index < rows.size()) rows[index].passMs = times.ms;
+    }
+}
+
+bool BenchmarkRun::finish() {
+    collectPassTimes(true);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    if (toTerminal) std::cerr << "\n";
+    std::cerr << progressLine(static_cast<long>(rows.size()), static_cast<long>(rows.size()), elapsed) << std::endl;
+    printBenchmarkSummary(std::cout, summarize(rows), setting);
+    if (csvPath.empty()) return true;
+    writeBenchmarkCsv(csv, rows, setting);
+    csv.close();
+    if (!csv) {
+        std::cerr << "Error: could not write the benchmark file " << csvPath << std::endl;
+        return false;
+    }
+    std::cout << "wrote " << rows.size() << " frames to " << csvPath << "\n" << std::flush;
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/BenchmarkReport.h"
+
+// A timedemo in progress: times each frame from the end of the one before,
+// gathers the GPU time of its passes, shows a progress line on standard error
+// and at the end prints the summary and writes the CSV file.
+class BenchmarkRun {
+public:
+    // Opens the CSV file (when one is named) before anything else starts, so
+    // that an unwritable name fails at once. False with the reason in why.
+    bool open(const std::string& csvPath, std::string& why);
+    // From here on frames are timed; frames is the flight's length for the progress line.
+    void start(long frames, const BenchmarkSetting& setting);
+    void frameEnded(long frame, double demoTime);
+    // Prints the summary (and writes the CSV); false when the file could not be written.
+    bool finish();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::string csvPath;
+    std::ofstream csv;
+    BenchmarkSetting setting;
+    long expectedFrames = 0;
+    std::vector<BenchmarkFrame> rows;
+    Clock::time_point started, lastFrameEnd, lastProgress;
+    bool toTerminal = false;
+    void collectPassTimes(bool waitForAll);
+};

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <locale>
+#include <random>
+#include <sstream>
+
+#include "app/BenchmarkReport.h"
+#include "render/GScene.h"
+
+TEST(BenchmarkReport, NearestRankPercentiles) {
+    struct Case {
+        std::vector<double> values;
+        double p;
+        double expected;
+    };
+    const Case cases[] = {
+        {{}, 50, 0},
+        {{7}, 99, 7},
+        {{4, 1, 3, 2}, 50, 2},      // rank ceil(2) = 2nd smallest
+        {{4, 1, 3, 2}, 95, 4},
+        {{4, 1, 3, 2}, 25, 1},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 95, 10},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 90, 9},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(percentile(c.values, c.p), c.expected) << c.p;
+}
+
+TEST(BenchmarkReport, SummaryAgreesWithItsRows) {
+    std::vector<BenchmarkFrame> rows;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> ms(5.0, 50.0);
+    for (long i = 1; i <= 200; ++i) {
+        BenchmarkFrame f;
+        f.frame = i;
+        f.frameMs = ms(random);
+        f.passMs[GpuPassTimer::SCENE] = f.frameMs / 2;
+        rows.push_back(f);
+    }
+    rows[17].frameMs = 400.0;  // one hitch
+    const BenchmarkSummary s = summarize(rows);
+    EXPECT_EQ(s.frames, 200);
+    EXPECT_DOUBLE_EQ(s.worstMs, 400.0);
+    EXPECT_LE(s.medianMs, s.p95Ms);
+    EXPECT_LE(s.p95Ms, s.p99Ms);
+    EXPECT_LE(s.p99Ms, s.worstMs);
+    double total = 0, scene = 0;
+    for (const auto& f : rows) total += f.frameMs, scene += f.passMs[GpuPassTimer::SCENE];
+    EXPECT_NEAR(s.meanMs, total / 200, 1e-9);
+    EXPECT_NEAR(s.averageFps, 1000.0 * 200 / total, 1e-9);
+    EXPECT_NEAR(s.passMeanMs[GpuPassTimer::SCENE], scene / 200, 1e-9);
+    EXPECT_EQ(s.passMeanMs[GpuPassTimer::SHADOW], 0.0);
+}
+
+// The frame count is predicted by the same rule the flight moves by: checked
+// against the scene's own flight over paths of uneven speeds and steps.
+TEST(BenchmarkReport, FramesOfFlightMatchTheFlight) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> speed(0.05f, 3.0f);
+    for (int run = 0; run < 40; ++run) {
+        std::vector<GViewpoint> path(2 + run % 6);
+        for (GViewpoint& v : path) v.speed = run == 0 ? 1.0f : speed(random);
+        const double step = run == 0 ? 0.25 : 1.0 / (10 + run);
+        const long start = run % 3 == 2 ? 1 : 0;
+        GScene& scene = GScene::instance();
+        scene.setViewpoints(path);
+        scene.currentViewpoint = static_cast<unsigned>(start);
+        scene.pathPosition = 0.0;
+        long frames = 1;
+        while (scene.followPath(step) == 0) ++frames;
+        EXPECT_EQ(framesOfFlight(path, start, step), frames) << "run " << run;
+        if (run == 0) {
+            EXPECT_EQ(frames, static_cast<long>(path.size() - 1) * 4);
+        }
+    }
+    std::vector<GViewpoint> stuck(3);
+    stuck[1].speed = 0.0f;
+    EXPECT_EQ(framesOfFlight(stuck, 0, 0.1), -1);
+}
+
+namespace {
+// A locale that writes 1234.5 as "1.234,5".
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+}  // namespace
+
+TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
+    const std::locale comma(std::locale::classic(), new CommaDecimal);
+    const std::locale saved = std::locale::global(comma);
+    std::vector<BenchmarkFrame> rows(1);
+    rows[0].frame = 1234;
+    rows[0].demoTime = 41.125;
+    rows[0].frameMs = 1234.5;
+    rows[0].passMs[GpuPassTimer::HUD] = 0.25;
+    std::ostringstream out;
+    out.imbue(comma);
+    writeBenchmarkCsv(out, rows, {"low", 800, 600, 1.0 / 30, "test"});
+    out << 1234;  // the stream's own locale is given back
+    std::locale::global(saved);
+    EXPECT_EQ(out.str(),
+              "# moatlight benchmark: quality low, 800x600, step 0.033333 s, renderer test\n"
+              "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms\n"
+              "1234,41.1250,1234.500,0.000,0.000,0.000,0.000,0.000,0.250\n"
+              "1.234");
+    EXPECT_EQ(progressLine(30, 120, 15.0), "benchmark: frame 30 of 120, 15.0 s, about 45 s to go");
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Timedemo: --benchmark plays the opening flight at a fixed step, ends by
+# itself, prints the summary and writes one CSV row per frame, with points for
+# decimals in any locale.
+set -u
+. "$(dirname "$0")/lib.sh"
+program=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$data" "$work/Data"
+cd "$work"
+fail() { echo "$*" >&2; cat out.txt err.txt >&2 2>/dev/null; exit 1; }
+
+run() {
+  "$program" --windowed --quality low "$@" >out.txt 2>err.txt &
+  local pid=$!
+  wait_for_exit $pid 300 || exit 1
+}
+
+# Three viewpoints at speed 1: each part takes 1 s, 4 frames at a step of 0.25 s.
+printf '%s\n' '0 0 400 0 0 0 1' '-190 -40 440 -0.5 -0.6 0 1' '55 -112 340 -0.1 0.35 0 1' > camera.dat
+run --benchmark run.csv --step 0.25
+[ "$exit_status" = 0 ] || fail "the benchmark ended with $exit_status"
+grep -q "^  frames        8$" out.txt || fail "expected 8 frames in the summary"
+grep -q "^benchmark: frame 8 of 8" err.txt || fail "no final progress line"
+grep -q "GPU ms per pass (mean): shadow" out.txt || fail "no pass times in the summary"
+head -n 1 run.csv | grep -q "^# moatlight benchmark: quality low, 1280x1024, step 0.250000 s, renderer " ||
+  fail "the CSV's header comment: $(head -n 1 run.csv)"
+[ "$(sed -n 2p run.csv)" = "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms" ] ||
+  fail "the CSV's header row: $(sed -n 2p run.csv)"
+# One row per frame, numbered, at the step's demo times, nine fields each.
+awk -F, 'NR > 2 { n++; if ($1 != n || $2 != sprintf("%.4f", n * 0.25) || NF != 9) bad = 1 }
+         END { exit !(n == 8 && !bad) }' run.csv || fail "the CSV rows are not frames 1..8 at 0.25 s: $(cat run.csv)"
+# The summary's figures agree with the rows (nearest rank; the summary rounds to 0.01 ms).
+for figure in "median:50" "95th pct:95" "99th pct:99" "worst:100"; do
+  name=${figure%:*} p=${figure#*:}
+  shown=$(grep "^  $name " out.txt | awk '{print $(NF-1)}')
+  expected=$(awk -F, 'NR > 2 { print $3 }' run.csv | sort -g |
+    awk -v p="$p" '{ v[NR] = $1 } END { r = int(p / 100 * NR); if (r < p / 100 * NR) r++; if (r < 1) r = 1; print v[r] }')
+  awk -v a="$shown" -v b="$expected" 'BEGIN { d = a - b; exit !(d < 0.006 && d > -0.006) }' ||
+    fail "$name: the summary says $shown, the rows give $expected"
+done
+echo "8 frames of a 2 s flight at 0.25 s, summary consistent with the CSV"
+
+# In a locale that writes decimal commas the file still uses points.
+if localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
+  LOCPATH=$work LC_ALL=de_DE.UTF-8 run --benchmark comma.csv --step 0.5
+  [ "$exit_status" = 0 ] || fail "the benchmark in de_DE ended with $exit_status"
+  awk -F, 'NR > 2 { for (i = 1; i <= NF; i++) if ($i !~ /^[0-9]+(\.[0-9]+)?$/) bad = 1; n++ }
+           END { exit !(n == 4 && !bad) }' comma.csv || fail "the CSV in de_DE: $(cat comma.csv)"
+  echo "de_DE: the CSV uses points"
+else
+  fail "localedef could not make de_DE.UTF-8 (package locales)"
+fi
+
+# Without a file name the summary alone; an unwritable file fails before the window.
+run --benchmark --step 0.5
+[ "$exit_status" = 0 ] && grep -q "^  frames        4$" out.txt || fail "--benchmark without a file"
+run --benchmark missing-folder/run.csv
+[ "$exit_status" = 1 ] || fail "an unwritable CSV ended with $exit_status"
+grep -q "cannot write the benchmark file missing-folder/run.csv" err.txt || fail "no message for the unwritable CSV"
+grep -q "glfw window opened" out.txt && fail "the window opened before the CSV was refused"
+echo "without a file: summary only; unwritable file: exit 1 before the window"
