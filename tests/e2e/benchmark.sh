@@ -6,6 +6,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 program=$1
 data=$2
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$data" "$work/Data"
@@ -42,6 +43,12 @@ for figure in "median:50" "95th pct:95" "99th pct:99" "worst:100"; do
     fail "$name: the summary says $shown, the rows give $expected"
 done
 echo "8 frames of a 2 s flight at 0.25 s, summary consistent with the CSV"
+
+# The plot of the run: a 1200 x 800 PNG.
+bash "$scripts/plot-benchmark.sh" run.csv plot.png >/dev/null || fail "plot-benchmark.sh failed"
+[ "$(head -c 8 plot.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the plot is no PNG"
+[ "$(od -An -tu1 -j16 -N8 plot.png | awk '{print $3*256+$4 "x" $7*256+$8}')" = 1200x800 ] || fail "the plot is not 1200x800"
+echo "plot-benchmark.sh drew the run"
 
 # In a locale that writes decimal commas the file still uses points.
 if localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
