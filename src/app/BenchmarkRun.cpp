@@ -50,7 +50,7 @@ void BenchmarkRun::frameEnded(long frame, double demoTime) {
 
 void BenchmarkRun::collectPassTimes(bool waitForAll) {
     // The timer numbers its frames from 1 in the same order as the rows.
-    for (const GpuPassTimer::FrameTimes& times : GpuPassTimer::instance().collect(waitForAll)) {
+    for (const GpuPassTimer::FrameTimes& times : GpuPassTimer::instance().takeFinished(waitForAll)) {
         const auto index = static_cast<size_t>(times.frame) - 1;
         if (times.frame >= 1 && index < rows.size()) rows[index].passMs = times.ms;
     }

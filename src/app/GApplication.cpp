@@ -4,13 +4,16 @@
 #include <GL/glu.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
 #include "app/FpsText.h"
 #include "app/Input.h"
+#include "app/ScreenshotKey.h"
 #include "hud/GHud.h"
 #include "hud/GTextRenderer.h"
+#include "hud/ProfilerOverlay.h"
 #include "objects/GCamera.h"
 #include "platform/GlDebug.h"
 #include "render/FrameFlags.h"
@@ -139,6 +142,12 @@ int GApplication::update(double currentTime, double currentFrameTime) {
 }
 
 int GApplication::render(double currentTime, double currentFrameTime) {
+    // Wall time from one frame's start to the next, whatever the demo's clock does.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastRenderStart.time_since_epoch().count() != 0) {
+        ProfilerOverlay::instance().recordFrame(std::chrono::duration<double, std::milli>(now - lastRenderStart).count());
+    }
+    lastRenderStart = now;
     GpuPassTimer::instance().beginFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GScene& scene = GScene::instance();
@@ -152,6 +161,11 @@ int GApplication::render(double currentTime, double currentFrameTime) {
             const std::string fps = formatFps(currentFrameTime);
             text.drawText(fps.c_str(), GVec4f(1175, 685, 0, 1));
         }
+        ProfilerOverlay::instance().draw();
+    }
+    if (screenshotRequested) {
+        screenshotRequested = false;
+        saveScreenshotOfFrame(width, height);
     }
     if (beforeSwap) {
         beforeSwap();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ public:
     bool debugContext = false;  // ask for a debug GL context and show its errors
     // Runs once on the finished frame, just before the buffer swap (screenshots).
     std::function<void()> beforeSwap;
+    // The screenshot key was pressed: the next finished frame is saved.
+    bool screenshotRequested = false;
     // Held keys and the cursor come from here; the window's own once it is open.
     InputSource* input = nullptr;
     int previousMouseX = 0, previousMouseY = 0, mouseX = 0, mouseY = 0;
@@ -54,5 +57,6 @@ private:
     void createMainCamera() const;
 
     GLFWwindow* glfwWindow = nullptr;
+    std::chrono::steady_clock::time_point lastRenderStart{};
     std::unique_ptr<GlfwInputSource> windowInput;
 };

@@ -8,6 +8,7 @@
 #include "app/GApplication.h"
 #include "app/InputSource.h"
 #include "hud/GTextRenderer.h"
+#include "hud/ProfilerOverlay.h"
 #include "objects/GCamera.h"
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
@@ -46,6 +47,14 @@ void onKey(int key, int action) {
         case GLFW_KEY_F2:
             toggle(app.flags, APP_SHOW_FPS, "showing fps...", "not showing fps...");
             break;
+        case GLFW_KEY_F4: {
+            ProfilerOverlay& overlay = ProfilerOverlay::instance();
+            overlay.setVisible(!overlay.visible());
+            const char* text = overlay.visible() ? "showing profiler..." : "not showing profiler...";
+            std::cout << text << "\n" << std::flush;
+            GTextRenderer::instance().addMessage(text);
+            break;
+        }
         case GLFW_KEY_F3:
             toggle(scene.flags, SCENE_WIREFRAME, "wireframe mode enabled...", "wireframe mode disabled...");
             glPolygonMode(GL_FRONT_AND_BACK, (scene.flags & SCENE_WIREFRAME) ? GL_LINE : GL_FILL);
@@ -62,6 +71,9 @@ void onKey(int key, int action) {
             break;
         case GLFW_KEY_F9:
             toggle(scene.flags, SCENE_DRAW_HITBOXES, "rendering bone hitboxes...", "not rendering bone hitboxes...");
+            break;
+        case GLFW_KEY_F12:
+            app.screenshotRequested = true;
             break;
         case GLFW_KEY_ENTER:
             appendViewpoint();

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,12 +121,21 @@ int GTextRenderer::addMessage(const char* text) {
     return 0;
 }
 
+int GTextRenderer::addMessage(const std::string& text) {
+    ownedMessages.push_back(text);
+    return addMessage(ownedMessages.back().c_str());
+}
+
 int GTextRenderer::updateMessages(double time) {
     if (time > lastExpiry + 10.0) {
         lastExpiry = time;
         if (!messages.empty()) messages.pop_front();
     }
     if (messages.size() > 5) messages.pop_front();
+    // A copied text goes once its message has left the log.
+    ownedMessages.remove_if([&](const std::string& owned) {
+        return std::find(messages.begin(), messages.end(), owned.c_str()) == messages.end();
+    });
     return 0;
 }
 
@@ -182,4 +192,54 @@ int GTextRenderer::drawText(const char* text, GVec4f position) {
         x += g.width * 1024.0f;
     }
     return 0;
+}
+
+void GTextRenderer::drawRects(const std::vector<ScreenRect>& rects, const float colour[4]) {
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    GShaderRegistry* registry = GShaderRegistry::instance();
+    GShader* shader = registry->getShader(effect_keys::HUD);
+    if (rects.empty() || camera == nullptr || shader == nullptr) return;
+    if (whiteTexture == 0) {
+        // The text effect colours by its texture: one white texel makes it a plain colour.
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    std::vector<float> positions, uvs;
+    std::vector<GLuint> indices;
+    for (const ScreenRect& r : rects) {
+        const auto first = static_cast<GLuint>(positions.size() / 2);
+        positions.insert(positions.end(), {r.x, r.y + r.height, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width, r.y});
+        uvs.insert(uvs.end(), {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+        for (GLuint k : {0u, 2u, 1u, 2u, 3u, 1u}) indices.push_back(first + k);
+    }
+    const GMatrix16 identity = GMatrix16::identity();
+    shader->setMatrix("Projection", camera->orthoProjection.data());
+    shader->setMatrix("Transform", identity.data());
+    shader->setFloat4("TextColor", colour[0], colour[1], colour[2], colour[3]);
+    registry->beginShader(effect_keys::HUD);
+    while (shader->nextPass()) {
+        shader->setPassState();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        shader->setTexture("TextureMap", whiteTexture);
+        shader->enableTexture("TextureMap");
+        shader->setFloat("UseAlpha", 0.0f);
+        shader->disableTexture("AlphaMap");
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(fx::slot::POSITION);
+        glEnableVertexAttribArray(fx::slot::TEX_COORD);
+        glVertexAttribPointer(fx::slot::POSITION, 2, GL_FLOAT, GL_FALSE, 0, positions.data());
+        glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, uvs.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+        glDisableVertexAttribArray(fx::slot::POSITION);
+        glDisableVertexAttribArray(fx::slot::TEX_COORD);
+        shader->resetPassState();
+    }
+    registry->endShader(effect_keys::HUD);
+    shader->setFloat4("TextColor", 1.0f, 1.0f, 1.0f, 1.0f);  // the text's own colour again
 }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "math/GVec4f.h"
 
@@ -16,6 +18,11 @@ struct GGlyph {
 constexpr const char* FONT_TABLE_FILE = "Data/fontsux.data";
 constexpr const char* FONT_TEXTURE_FILE = "Data/fonttexture.tga";
 
+// A rectangle on the screen, in the HUD's units: lower left corner and size.
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
 // Screen text from the bitmap font, and the short message log in the upper left.
 class GTextRenderer {
 public:
@@ -25,11 +32,15 @@ public:
     bool loadFont(const std::string& tablePath = FONT_TABLE_FILE, const std::string& texturePath = FONT_TEXTURE_FILE);
     // Appends a message; the text must live as long as the program (constant texts).
     int addMessage(const char* text);
+    // Appends a message made at run time (a file name, say); the log keeps its copy.
+    int addMessage(const std::string& text);
     // At most one message ages out every 10 s; the log is cut back to five, one line per call.
     int updateMessages(double time);
     int drawMessages();
     // Draws the text with its first character's lower left corner at x, y of position.
     int drawText(const char* text, GVec4f position);
+    // Filled rectangles of one colour (RGBA; alpha blends), with the same effect as the text.
+    void drawRects(const std::vector<ScreenRect>& rects, const float colour[4]);
 
     std::map<int, GGlyph> glyphs;
     int fontTexture = -1;
@@ -41,4 +52,6 @@ public:
 
 private:
     GTextRenderer() = default;
+    std::list<std::string> ownedMessages;  // texts of messages made at run time
+    unsigned whiteTexture = 0;
 };

@@ -44,9 +44,15 @@ void GpuPassTimer::end(Pass pass) {
     open = -1;
 }
 
-std::vector<GpuPassTimer::FrameTimes> GpuPassTimer::collect(bool waitForAll) {
+std::vector<GpuPassTimer::FrameTimes> GpuPassTimer::takeFinished(bool waitForAll) {
+    poll(waitForAll);
     std::vector<FrameTimes> done;
-    if (!on) return done;
+    done.swap(finished);
+    return done;
+}
+
+void GpuPassTimer::poll(bool waitForAll) {
+    if (!on) return;
     if (waitForAll) glFinish();
     // Oldest slot first: the one after the current in ring order.
     for (int k = 1; k <= RING_SIZE; ++k) {
@@ -71,7 +77,6 @@ std::vector<GpuPassTimer::FrameTimes> GpuPassTimer::collect(bool waitForAll) {
         }
         slot.used = false;
         newest = times;
-        done.push_back(times);
+        if (users & BENCHMARK) finished.push_back(times);
     }
-    return done;
 }

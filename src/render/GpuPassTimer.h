@@ -33,10 +33,12 @@ public:
     void beginFrame();
     void begin(Pass pass);
     void end(Pass pass);
-    // Collects every finished frame since the last call, oldest first; with
-    // waitForAll (at the end of a run) it waits for the GL and includes the
-    // frame begun last.
-    std::vector<FrameTimes> collect(bool waitForAll = false);
+    // Reads the results that are ready; latest() then has the newest of them.
+    void poll(bool waitForAll = false);
+    // Every finished frame since the last call, oldest first, while the
+    // benchmark wants them; with waitForAll (at the end of a run) it waits for
+    // the GL and includes the frame begun last.
+    std::vector<FrameTimes> takeFinished(bool waitForAll = false);
     // The latest frame collected.
     const FrameTimes& latest() const { return newest; }
 
@@ -55,6 +57,7 @@ private:
     int current = -1;
     int open = -1;  // the pass whose query is running, or -1
     FrameTimes newest;
+    std::vector<FrameTimes> finished;
     void createQueries();
 };
 

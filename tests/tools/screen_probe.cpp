@@ -2,6 +2,11 @@
 // its window, and this grabs the screen the way a user would see it.
 //   screen_probe grab FILE.png        the whole screen of $DISPLAY as PNG
 //   screen_probe dark FILE.png        fraction of nearly black pixels
+//   screen_probe differ A.png B.png X Y W H
+//                                     fraction of the pixels of the rectangle
+//                                     (from the top left) that differ by more
+//                                     than 8 of 255 in a channel
+//   screen_probe size FILE.png        "WIDTHxHEIGHT"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,6 +16,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -78,11 +84,47 @@ int dark(const char* path) {
     return 0;
 }
 
+int differ(const char* a, const char* b, int x0, int y0, int w, int h) {
+    Picture p, q;
+    if (!load(a, p) || !load(b, q)) return 1;
+    if (p.width != q.width || p.height != q.height || x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > p.width ||
+        y0 + h > p.height) {
+        std::fprintf(stderr, "screen_probe: sizes %dx%d and %dx%d or the rectangle do not fit\n", p.width, p.height,
+                     q.width, q.height);
+        return 2;
+    }
+    size_t differing = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const size_t at = (static_cast<size_t>(y) * p.width + x) * 3;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(p.pixels.get()[at + c] - q.pixels.get()[at + c]) > 8) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    std::printf("%.4f\n", static_cast<double>(differing) / (static_cast<double>(w) * h));
+    return 0;
+}
+
+int size(const char* path) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    std::printf("%dx%d\n", p.width, p.height);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
-    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png\n");
+    if (argc == 3 && std::strcmp(argv[1], "size") == 0) return size(argv[2]);
+    if (argc == 8 && std::strcmp(argv[1], "differ") == 0) {
+        return differ(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
+    }
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | differ A.png B.png X Y W H\n");
     return 2;
 }

@@ -1,0 +1,31 @@
+#include "app/ScreenshotKey.h"
+
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+
+#include "hud/GTextRenderer.h"
+#include "platform/ScreenCapture.h"
+#include "platform/ScreenshotFiles.h"
+
+namespace {
+constexpr const char* SCREENSHOT_FOLDER = "screenshots";  // in the working folder, beside camera.dat
+}
+
+std::string saveScreenshotOfFrame(int width, int height) {
+    std::string why;
+    const std::string path = reserveScreenshotFile(SCREENSHOT_FOLDER, std::time(nullptr), why);
+    if (!path.empty()) {
+        if (writePng(captureFramebuffer(width, height), path)) {
+            std::cout << "saved screenshot " << path << "\n" << std::flush;
+            GTextRenderer::instance().addMessage("saved screenshot " + path);
+            return path;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);  // not an empty file left behind
+        why = "cannot write " + path;
+    }
+    std::cerr << "Error: the screenshot was not saved: " << why << std::endl;
+    GTextRenderer::instance().addMessage("screenshot not saved: " + why);
+    return "";
+}

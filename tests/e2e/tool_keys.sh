@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The tool keys through the input seam (--press): F4 shows the profiler over
+# the frame and hides it again; F12 saves the finished frame as
+# screenshots/moatlight-YYYYMMDD-HHMMSS.png beside camera.dat.
+set -u
+. "$(dirname "$0")/lib.sh"
+program=$1
+data=$2
+camera=$3
+probe=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$data" "$work/Data"
+cp "$camera" "$work/camera.dat"
+cd "$work"
+fail() { echo "$*" >&2; cat out.txt >&2 2>/dev/null; exit 1; }
+
+shot() {  # shot NAME FRAMES [OPTIONS...]: a fixed-step run that saves its last frame
+  local name=$1 frames=$2
+  shift 2
+  "$program" --windowed --quality low --step 0.1 --frames "$frames" --screenshot "$name" "$@" >out.txt 2>&1 &
+  local pid=$!
+  wait_for_exit $pid 120 || exit 1
+  [ "$exit_status" = 0 ] || fail "'$*' ended with $exit_status"
+}
+
+# The profiler's panel sits in the lower left (from the top left of the picture).
+panel="20 800 580 200"
+shot plain.png 3
+shot profiler.png 3 --press F4
+grep -q "^showing profiler...$" out.txt || fail "F4 did not say it shows the profiler"
+changed=$("$probe" differ plain.png profiler.png $panel)
+awk -v c="$changed" 'BEGIN { exit !(c > 0.5) }' || fail "F4: only $changed of the panel changed"
+shot hidden.png 3 --press F4,F4
+grep -q "^not showing profiler...$" out.txt || fail "the second F4 did not say it hides the profiler"
+left=$("$probe" differ plain.png hidden.png $panel)
+awk -v c="$left" 'BEGIN { exit !(c < 0.01) }' || fail "F4 twice: $left of the panel still differs"
+echo "F4: $changed of the panel covered, after a second F4 $left"
+
+# F12 before the first frame: that frame is saved, the same picture --screenshot reads.
+shot first.png 1 --press F12
+saved=$(ls screenshots/moatlight-*.png 2>/dev/null)
+[ "$(echo "$saved" | wc -l)" = 1 ] && [ -n "$saved" ] || fail "expected one screenshot, found: $saved"
+[[ $(basename "$saved") =~ ^moatlight-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "screenshot name $saved"
+grep -q "^saved screenshot $saved$" out.txt || fail "no message naming $saved"
+[ "$("$probe" size "$saved")" = 1280x1024 ] || fail "the screenshot is $("$probe" size "$saved")"
+same=$("$probe" differ first.png "$saved" 0 0 1280 1024)
+[ "$same" = 0.0000 ] || fail "the screenshot differs from the frame in $same of its pixels"
+# A second run saves beside it, never over it.
+shot again.png 1 --press F12
+[ "$(ls screenshots | wc -l)" = 2 ] || fail "the second F12 did not add a file: $(ls screenshots)"
+"$probe" differ first.png "$saved" 0 0 1280 1024 | grep -q '^0.0000$' ||
+  fail "the first screenshot was changed"
+echo "F12: $saved, the frame itself; a second one beside it"
