@@ -10,6 +10,7 @@
 #include "app/GApplication.h"
 #include "app/Input.h"
 #include "app/SoftwareRenderer.h"
+#include "app/VideoRecorder.h"
 #include "app/Startup.h"
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
@@ -145,6 +146,12 @@ int runProgram(const LaunchOptions& options) {
             return 1;
         }
     }
+    const bool recording = !options.recordPath.empty();
+    const std::string ffmpeg = recording ? VideoRecorder::findFfmpeg() : "";
+    if (recording && ffmpeg.empty()) {
+        std::cerr << "Error: --record needs ffmpeg, which is not installed (apt-get install ffmpeg)" << std::endl;
+        return 1;
+    }
     QualitySettings quality;
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     GScene::instance().quality = quality;
@@ -182,6 +189,15 @@ int runProgram(const LaunchOptions& options) {
         }
         benchmark.start(frames, {quality.name, app.width, app.height, options.fixedStep, renderer ? renderer : "?"});
     }
+    VideoRecorder recorder;
+    if (recording) {
+        std::string why;
+        if (!recorder.start(ffmpeg, options.recordPath, app.width, app.height, 1.0 / options.fixedStep, why)) {
+            std::cerr << "Error: " << why << std::endl;
+            app.closeWindow();
+            return 1;
+        }
+    }
     // A fixed step replaces the clock for recordings: the demo's time is then the
     // frame count times the step from 0, and so are the light, the water and the
     // dances, so the same arguments give the same frames on every run.
@@ -196,16 +212,19 @@ int runProgram(const LaunchOptions& options) {
         lastTime = t;
         ++framesDrawn;
         const bool lastFrame = options.frameLimit > 0 && framesDrawn >= options.frameLimit;
-        if (lastFrame && !options.screenshotPath.empty()) {
+        const bool saveLast = lastFrame && !options.screenshotPath.empty();
+        if (saveLast || recording) {
             // Read the finished frame from the back buffer, just before its swap.
-            app.beforeSwap = [&] { saveFrame(app, options.screenshotPath); };
+            app.beforeSwap = [&, saveLast] {
+                if (recording) recorder.addFrame();
+                if (saveLast) saveFrame(app, options.screenshotPath);
+            };
         }
         app.update(t, dt);
         app.render(t, dt);
-        if (options.benchmark) {
-            benchmark.frameEnded(framesDrawn, t);
-            if (!driver.pathActive) break;  // the benchmark ends with the flight
-        }
+        if (options.benchmark) benchmark.frameEnded(framesDrawn, t);
+        // A benchmark and a recording end with the flight.
+        if ((options.benchmark || recording) && !driver.pathActive) break;
         // After the first frames every lazily made target and buffer exists; from
         // then on the figures should stay where they are.
         if (options.reportResources && (framesDrawn == RESOURCES_SETTLED_FRAME || framesDrawn % 100 == 0))
@@ -213,7 +232,16 @@ int runProgram(const LaunchOptions& options) {
         if (lastFrame) break;
     }
     if (options.reportResources) reportResources(framesDrawn);
-    const bool benchmarkWritten = !options.benchmark || benchmark.finish();
+    bool written = !options.benchmark || benchmark.finish();
+    if (recording) {
+        std::string why;
+        if (recorder.finish(why)) {
+            std::cout << "recorded " << recorder.frames() << " frames to " << options.recordPath << "\n" << std::flush;
+        } else {
+            std::cerr << "Error: the video " << options.recordPath << " was not written: " << why << std::endl;
+            written = false;
+        }
+    }
     if (options.reportCamera && !scene.cameras.empty()) {
         const GVec4f p = scene.cameras.front()->getPosition();
         const GVec4f r = scene.cameras.front()->getRotation();
@@ -226,5 +254,5 @@ int runProgram(const LaunchOptions& options) {
     }
     GSoundManager::instance()->shutdown();
     app.closeWindow();
-    return benchmarkWritten ? 0 : 1;
+    return written ? 0 : 1;
 }

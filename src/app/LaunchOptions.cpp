@@ -106,6 +106,11 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             options.benchmark = true;
             // The CSV file is optional: the next word is taken when it is no option.
             if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') options.benchmarkCsv = args[++i];
+        } else if (arg == "--record") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return invalid("--record needs a video file name, for example flight.mp4");
+            }
+            options.recordPath = args[++i];
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
@@ -118,12 +123,12 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
     if (!options.screenshotPath.empty() && options.frameLimit == 0) {
         return invalid("--screenshot goes with --frames N: it saves the last of the N frames");
     }
-    if (options.benchmark && options.fixedStep == 0.0) options.fixedStep = BENCHMARK_STEP;
+    if ((options.benchmark || !options.recordPath.empty()) && options.fixedStep == 0.0) options.fixedStep = BENCHMARK_STEP;
     return options;
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--help] [--version]\n"
            "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
@@ -150,6 +155,9 @@ void printUsage(std::ostream& out) {
            "               timedemo: play the opening flight at a fixed step (1/30 s unless\n"
            "               --step says otherwise), drawing every frame, then print frame-time\n"
            "               figures and the GPU time of each pass; FILE.csv gets one row per frame\n"
+           "  --record FILE.mp4\n"
+           "               a video of the opening flight at a fixed step (1/30 s unless --step),\n"
+           "               every frame encoded by ffmpeg; the demo ends with the flight\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";

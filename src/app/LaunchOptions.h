@@ -22,10 +22,11 @@ struct LaunchOptions {
     std::string quality = "high";  // low, medium or high: sizes of the off-screen images, filtering
     bool benchmark = false;        // play the opening flight at a fixed step, then print its figures
     std::string benchmarkCsv;      // one row per frame of the benchmark, when set
+    std::string recordPath;        // a video of the opening flight through ffmpeg, when set
     std::vector<int> pressedKeys;  // function keys (1 = F1) pressed once before the first frame
     std::string error;    // why the arguments were not accepted
 
-    // The step of a benchmark when --step does not give one.
+    // The step of a benchmark or a recording when --step does not give one.
     static constexpr double BENCHMARK_STEP = 1.0 / 30.0;
 
     static LaunchOptions parse(const std::vector<std::string>& args);

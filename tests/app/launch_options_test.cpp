@@ -115,3 +115,34 @@ TEST(LaunchOptions, UsageNamesEveryOption) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }
+
+TEST(LaunchOptions, BenchmarkAndRecordingTakeAFixedStep) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        bool benchmark;
+        std::string csv, video;
+        double step;
+    };
+    const Case cases[] = {
+        {{"--benchmark"}, Action::Run, true, "", "", 1.0 / 30.0},
+        {{"--benchmark", "run.csv"}, Action::Run, true, "run.csv", "", 1.0 / 30.0},
+        {{"--benchmark", "--windowed"}, Action::Run, true, "", "", 1.0 / 30.0},
+        {{"--step", "0.5", "--benchmark", "run.csv"}, Action::Run, true, "run.csv", "", 0.5},
+        {{"--record", "flight.mp4"}, Action::Run, false, "", "flight.mp4", 1.0 / 30.0},
+        {{"--record", "flight.mp4", "--step", "0.1"}, Action::Run, false, "", "flight.mp4", 0.1},
+        {{"--record"}, Action::Invalid, false, "", "", 0},
+        {{"--record", ""}, Action::Invalid, false, "", "", 0},
+        {{"--windowed"}, Action::Run, false, "", "", 0.0},  // no option: the clock, as ever
+    };
+    for (const Case& c : cases) {
+        const LaunchOptions o = LaunchOptions::parse(c.args);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(o.action, c.action);
+        if (c.action != Action::Run) continue;
+        EXPECT_EQ(o.benchmark, c.benchmark);
+        EXPECT_EQ(o.benchmarkCsv, c.csv);
+        EXPECT_EQ(o.recordPath, c.video);
+        EXPECT_DOUBLE_EQ(o.fixedStep, c.step);
+    }
+}
