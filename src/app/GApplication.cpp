@@ -19,6 +19,7 @@
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/GpuPassTimer.h"
+#include "shaders/EffectReloader.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int GApplication::update(double currentTime, double currentFrameTime) {
     time = currentTime;
     frameTime = currentFrameTime;
     processInput(frameTime);
+    EffectReloader::instance().poll();
     GScene& scene = GScene::instance();
     scene.animateLight(time);
     scene.updateInstances(time, frameTime);

@@ -9,12 +9,14 @@
 #include "app/SceneSetup.h"
 #include "hud/GTextRenderer.h"
 #include "render/GScene.h"
+#include "shaders/EffectReloader.h"
 #include "shaders/GShaderRegistry.h"
 #include "sound/GSoundManager.h"
 
 namespace {
 constexpr const char* WINDOW_TITLE = "Ostrel Tavrin/Dunsel Winter 2011";
 constexpr float START_CAMERA_SPEED = 150.0f;
+constexpr const char* EFFECT_FOLDER = "Data/CG";  // effects saved here are recompiled at once
 }  // namespace
 
 int initialize(bool fullscreen, StartupPhases* phases) {
@@ -40,6 +42,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     if (setUpScene() != 0) return 999;
     lap(took.data);
     if (GShaderRegistry::instance()->loadShaders() != 0) return 999;
+    EffectReloader::instance().start(EFFECT_FOLDER);
     lap(took.effects);
 
     app.cameraSpeed = START_CAMERA_SPEED;

@@ -7,6 +7,7 @@
 //                                     (from the top left) that differ by more
 //                                     than 8 of 255 in a channel
 //   screen_probe size FILE.png        "WIDTHxHEIGHT"
+//   screen_probe mean FILE.png        mean red, green and blue (0-255) of the picture
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -109,6 +110,19 @@ int differ(const char* a, const char* b, int x0, int y0, int w, int h) {
     return 0;
 }
 
+int mean(const char* path) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    const size_t count = static_cast<size_t>(p.width) * p.height;
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 3; ++c) sum[c] += p.pixels.get()[i * 3 + c];
+    }
+    const double n = static_cast<double>(count);
+    std::printf("%.1f %.1f %.1f\n", sum[0] / n, sum[1] / n, sum[2] / n);
+    return 0;
+}
+
 int size(const char* path) {
     Picture p;
     if (!load(path, p)) return 1;
@@ -122,9 +136,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "size") == 0) return size(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "mean") == 0) return mean(argv[2]);
     if (argc == 8 && std::strcmp(argv[1], "differ") == 0) {
         return differ(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
     }
-    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | differ A.png B.png X Y W H\n");
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | mean FILE.png | differ A.png B.png X Y W H\n");
     return 2;
 }
