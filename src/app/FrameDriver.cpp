@@ -157,6 +157,8 @@ int runProgram(const LaunchOptions& options) {
     GScene::instance().quality = quality;
     GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
     GApplication::instance().debugContext = options.glDebug;
+    GApplication::instance().requestedWidth = options.width;
+    GApplication::instance().requestedHeight = options.height;
     if (initialize(options.fullscreen) != 0) {
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
         return 999;

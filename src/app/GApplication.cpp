@@ -35,12 +35,19 @@ GApplication& GApplication::instance() {
 }
 
 int GApplication::openWindow(const std::string& title, bool fullscreen) {
-    width = WINDOW_WIDTH;
-    height = WINDOW_HEIGHT;
+    width = requestedWidth;
+    height = requestedHeight;
     flags = 0;
     // Nothing below may touch GL without a context and GLEW's entry points.
     if (initGraphics(title, fullscreen) != 0) {
         return 999;
+    }
+    // A monitor may not have the mode asked for: the frame follows what was given.
+    int givenWidth = 0, givenHeight = 0;
+    glfwGetFramebufferSize(glfwWindow, &givenWidth, &givenHeight);
+    if (givenWidth > 0 && givenHeight > 0) {
+        width = givenWidth;
+        height = givenHeight;
     }
     setFixedGlState();
     createMainCamera();
@@ -53,8 +60,9 @@ int GApplication::openWindow(const std::string& title, bool fullscreen) {
 
 void GApplication::createMainCamera() const {
     auto* camera = new GCamera();
+    // The HUD's units stay 1280 x 1024 at any window size.
     camera->setOrtho(static_cast<float>(WINDOW_WIDTH), static_cast<float>(WINDOW_HEIGHT));
-    camera->setPerspective(60.0f, 1.25f, 1.0f, 5000.0f);
+    camera->setPerspective(60.0f, static_cast<float>(width) / static_cast<float>(height), 1.0f, 5000.0f);
     GScene& scene = GScene::instance();
     scene.cameras.push_back(camera);
     scene.setCurrentCamera(camera);
@@ -78,11 +86,10 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, debugContext ? GLFW_TRUE : GLFW_FALSE);
     GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
-    glfwWindow = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, title.c_str(), monitor, nullptr);
+    glfwWindow = glfwCreateWindow(width, height, title.c_str(), monitor, nullptr);
     if (glfwWindow == nullptr) {
         glfwTerminate();
-        std::cerr << "Error: could not open the " << WINDOW_WIDTH << " x " << WINDOW_HEIGHT
-                  << " OpenGL window" << std::endl;
+        std::cerr << "Error: could not open the " << width << " x " << height << " OpenGL window" << std::endl;
         return 999;
     }
     glfwMakeContextCurrent(glfwWindow);
@@ -115,12 +122,58 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     return 0;
 }
 
-void GApplication::setFixedGlState() const {
-    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
+void GApplication::applyProjection() const {
+    glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0, 1.25, 1.0, 5000.0);
+    gluPerspective(60.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 5000.0);
     glMatrixMode(GL_MODELVIEW);
+}
+
+void GApplication::followWindowSize() {
+    if (glfwWindow == nullptr) return;
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(glfwWindow, &w, &h);
+    if (w <= 0 || h <= 0 || (w == width && h == height)) return;  // minimised, or unchanged
+    width = w;
+    height = h;
+    GScene& scene = GScene::instance();
+    scene.windowWidth = w;
+    scene.windowHeight = h;
+    scene.recreateRenderTargets();
+    if (!scene.cameras.empty()) {
+        scene.cameras.front()->setPerspective(60.0f, static_cast<float>(w) / static_cast<float>(h), 1.0f, 5000.0f);
+    }
+    applyProjection();
+    std::cout << "window size " << w << " x " << h << "\n" << std::flush;
+}
+
+void GApplication::toggleFullscreen() {
+    if (glfwWindow == nullptr) return;
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    const char* text = nullptr;
+    if (glfwGetWindowMonitor(glfwWindow) == nullptr) {
+        if (mode == nullptr) return;
+        glfwGetWindowPos(glfwWindow, &windowedX, &windowedY);
+        glfwGetWindowSize(glfwWindow, &windowedWidth, &windowedHeight);
+        glfwSetWindowMonitor(glfwWindow, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+        text = "fullscreen...";
+    } else {
+        // Started fullscreen: the window it goes back to has the asked-for size.
+        if (windowedWidth <= 0 || windowedHeight <= 0) {
+            windowedWidth = requestedWidth;
+            windowedHeight = requestedHeight;
+        }
+        glfwSetWindowMonitor(glfwWindow, nullptr, windowedX, windowedY, windowedWidth, windowedHeight, 0);
+        text = "windowed...";
+    }
+    std::cout << text << "\n" << std::flush;
+    GTextRenderer::instance().addMessage(text);
+}
+
+void GApplication::setFixedGlState() const {
+    applyProjection();
     glLoadIdentity();
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -130,6 +183,7 @@ void GApplication::setFixedGlState() const {
 }
 
 int GApplication::update(double currentTime, double currentFrameTime) {
+    followWindowSize();
     time = currentTime;
     frameTime = currentFrameTime;
     processInput(frameTime);

@@ -23,6 +23,8 @@ public:
     double frameTime = 0.0;
     float cameraSpeed = 0.0f;
     bool debugContext = false;  // ask for a debug GL context and show its errors
+    // The window's size to ask for (--size); fullscreen asks the monitor for it.
+    int requestedWidth = WINDOW_WIDTH, requestedHeight = WINDOW_HEIGHT;
     // Runs once on the finished frame, just before the buffer swap (screenshots).
     std::function<void()> beforeSwap;
     // The screenshot key was pressed: the next finished frame is saved.
@@ -44,6 +46,13 @@ public:
     int processInput(double frameTime);
     int render(double time, double frameTime);
 
+    // Everything that follows the window's size follows the framebuffer's: the
+    // scene image and post targets, the projection's aspect and the viewport.
+    // The HUD keeps its 1280 x 1024 units, stretched over the window.
+    void followWindowSize();
+    // Fullscreen at the monitor's mode, or back to the window it was (F11).
+    void toggleFullscreen();
+
     // True once Escape has been pressed or the window was asked to close.
     bool quitRequested() const;
     void closeWindow();
@@ -58,5 +67,7 @@ private:
 
     GLFWwindow* glfwWindow = nullptr;
     std::chrono::steady_clock::time_point lastRenderStart{};
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // before going fullscreen
+    void applyProjection() const;
     std::unique_ptr<GlfwInputSource> windowInput;
 };

@@ -72,6 +72,9 @@ void onKey(int key, int action) {
         case GLFW_KEY_F9:
             toggle(scene.flags, SCENE_DRAW_HITBOXES, "rendering bone hitboxes...", "not rendering bone hitboxes...");
             break;
+        case GLFW_KEY_F11:
+            app.toggleFullscreen();
+            break;
         case GLFW_KEY_F12:
             app.screenshotRequested = true;
             break;

@@ -40,6 +40,26 @@ bool parseFunctionKeys(const std::string& text, std::vector<int>& keys) {
     return !keys.empty();
 }
 
+// "800x600" or "800×600" (the multiplication sign in UTF-8).
+bool parseSize(const std::string& text, int& width, int& height) {
+    size_t split = text.find('x');
+    size_t after = split + 1;
+    if (split == std::string::npos) {
+        split = text.find("\xC3\x97");
+        after = split + 2;
+    }
+    if (split == std::string::npos) return false;
+    long w = 0, h = 0;
+    if (!parsePositive(text.substr(0, split), w) || !parsePositive(text.substr(after), h)) return false;
+    if (w < LaunchOptions::SMALLEST_SIDE || h < LaunchOptions::SMALLEST_SIDE || w > LaunchOptions::LARGEST_SIDE ||
+        h > LaunchOptions::LARGEST_SIDE) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 LaunchOptions invalid(std::string why) {
     LaunchOptions options;
     options.action = LaunchOptions::Action::Invalid;
@@ -63,6 +83,15 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
         }
         if (arg == "--windowed") {
             options.fullscreen = false;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--size") {
+            if (i + 1 >= args.size() || !parseSize(args[i + 1], options.width, options.height)) {
+                return invalid("--size takes WIDTHxHEIGHT, each from " + std::to_string(SMALLEST_SIDE) + " to " +
+                               std::to_string(LARGEST_SIDE) + ", for example 800x600" +
+                               (i + 1 < args.size() ? ", not '" + args[i + 1] + "'" : std::string()));
+            }
+            ++i;
         } else if (arg == "--frames") {
             if (i + 1 >= args.size()) {
                 return invalid("--frames needs a number of frames");
@@ -128,8 +157,12 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--help] [--version]\n"
-           "  --windowed   open a 1280 x 1024 window instead of going fullscreen\n"
+    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--help] [--version]\n"
+           "  --windowed   open a window instead of going fullscreen (F11 switches at run time)\n"
+           "  --fullscreen go fullscreen (the default)\n"
+           "  --size WIDTHxHEIGHT\n"
+           "               the window's size, or the screen mode asked for fullscreen\n"
+           "               (default 1280x1024; 800x600 and 800\xC3\x97" "600 both work)\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
            "  --screenshot FILE.png\n"
            "               save the last of the --frames N frames as PNG\n"

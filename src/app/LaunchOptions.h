@@ -11,6 +11,7 @@ struct LaunchOptions {
 
     Action action = Action::Run;
     bool fullscreen = true;
+    int width = 1280, height = 1024;  // --size: the window, or the monitor's mode when fullscreen
     long frameLimit = 0;         // 0: run until Escape
     std::string screenshotPath;  // PNG of the last frame drawn, when set
     bool reportCamera = false;   // print the main camera's pose when the demo ends
@@ -28,6 +29,9 @@ struct LaunchOptions {
 
     // The step of a benchmark or a recording when --step does not give one.
     static constexpr double BENCHMARK_STEP = 1.0 / 30.0;
+
+    // Sizes --size accepts on each side.
+    static constexpr int SMALLEST_SIDE = 64, LARGEST_SIDE = 16384;
 
     static LaunchOptions parse(const std::vector<std::string>& args);
 };

@@ -26,7 +26,9 @@ TEST(LaunchOptions, ArgumentTable) {
         {{"--frames", "0"}, Action::Invalid, true, 0},
         {{"--frames", "-4"}, Action::Invalid, true, 0},
         {{"--frames", "12x"}, Action::Invalid, true, 0},
-        {{"--fullscreen"}, Action::Invalid, true, 0},
+        {{"--fullscreen"}, Action::Run, true, 0},
+        {{"--windowed", "--fullscreen"}, Action::Run, true, 0},
+        {{"--fullscreen", "--windowed"}, Action::Run, false, 0},
         {{"camera.dat"}, Action::Invalid, true, 0},
         {{"--screenshot"}, Action::Invalid, true, 0},
         {{"--screenshot", "out.png"}, Action::Invalid, true, 0},
@@ -145,4 +147,42 @@ TEST(LaunchOptions, BenchmarkAndRecordingTakeAFixedStep) {
         EXPECT_EQ(o.recordPath, c.video);
         EXPECT_DOUBLE_EQ(o.fixedStep, c.step);
     }
+}
+
+TEST(LaunchOptions, WindowSizes) {
+    struct Case {
+        std::string text;
+        bool accepted;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"800x600", true, 800, 600},
+        {"800\xC3\x97" "600", true, 800, 600},  // 800×600
+        {"64x64", true, 64, 64},
+        {"16384x64", true, 16384, 64},
+        {"63x600", false, 0, 0},
+        {"800x16385", false, 0, 0},
+        {"0x0", false, 0, 0},
+        {"-800x600", false, 0, 0},
+        {"800x", false, 0, 0},
+        {"x600", false, 0, 0},
+        {"800*600", false, 0, 0},
+        {"800x600x2", false, 0, 0},
+        {"99999999999999999999x600", false, 0, 0},
+        {"800 x 600", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const LaunchOptions o = LaunchOptions::parse({"--size", c.text});
+        EXPECT_EQ(o.action == Action::Run, c.accepted) << c.text << ": " << o.error;
+        if (c.accepted) {
+            EXPECT_EQ(o.width, c.width) << c.text;
+            EXPECT_EQ(o.height, c.height) << c.text;
+        } else {
+            EXPECT_NE(o.error.find("--size takes WIDTHxHEIGHT"), std::string::npos) << o.error;
+        }
+    }
+    const LaunchOptions none = LaunchOptions::parse({});
+    EXPECT_EQ(none.width, 1280);
+    EXPECT_EQ(none.height, 1024);
+    EXPECT_EQ(LaunchOptions::parse({"--size"}).action, Action::Invalid);
 }

@@ -7,7 +7,9 @@
 //                                     (from the top left) that differ by more
 //                                     than 8 of 255 in a channel
 //   screen_probe size FILE.png        "WIDTHxHEIGHT"
-//   screen_probe mean FILE.png        mean red, green and blue (0-255) of the picture
+//   screen_probe mean FILE.png [X Y W H]
+//                                     mean red, green and blue (0-255) of the
+//                                     picture or of the rectangle
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -110,13 +112,23 @@ int differ(const char* a, const char* b, int x0, int y0, int w, int h) {
     return 0;
 }
 
-int mean(const char* path) {
+int mean(const char* path, int x0, int y0, int w, int h) {
     Picture p;
     if (!load(path, p)) return 1;
-    const size_t count = static_cast<size_t>(p.width) * p.height;
+    if (w == 0) {
+        w = p.width;
+        h = p.height;
+    }
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > p.width || y0 + h > p.height) {
+        std::fprintf(stderr, "screen_probe: the rectangle is outside the %dx%d picture\n", p.width, p.height);
+        return 2;
+    }
+    const size_t count = static_cast<size_t>(w) * h;
     double sum[3] = {0, 0, 0};
-    for (size_t i = 0; i < count; ++i) {
-        for (int c = 0; c < 3; ++c) sum[c] += p.pixels.get()[i * 3 + c];
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            for (int c = 0; c < 3; ++c) sum[c] += p.pixels.get()[(static_cast<size_t>(y) * p.width + x) * 3 + c];
+        }
     }
     const double n = static_cast<double>(count);
     std::printf("%.1f %.1f %.1f\n", sum[0] / n, sum[1] / n, sum[2] / n);
@@ -136,10 +148,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "size") == 0) return size(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "mean") == 0) return mean(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "mean") == 0) return mean(argv[2], 0, 0, 0, 0);
+    if (argc == 7 && std::strcmp(argv[1], "mean") == 0) {
+        return mean(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    }
     if (argc == 8 && std::strcmp(argv[1], "differ") == 0) {
         return differ(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
     }
-    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | mean FILE.png | differ A.png B.png X Y W H\n");
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | mean FILE.png [X Y W H] | differ A.png B.png X Y W H\n");
     return 2;
 }
