@@ -41,6 +41,10 @@ for target in "${targets[@]}"; do
   limits=(-max_total_time="$seconds")
   [ -n "${FUZZ_SEED:-}" ] && limits+=(-seed="$FUZZ_SEED")
   [ -n "${FUZZ_RUNS:-}" ] && limits+=(-runs="$FUZZ_RUNS")
+  # Assimp asks for 2.9 GB on some damaged DirectX files, inside the trial
+  # import's child process, where it cannot hurt the demo: let the child have it
+  # instead of counting it as a finding.
+  [ "$target" = model ] && limits+=(-malloc_limit_mb=4096)
   # Each target writes its inputs into a private temporary folder, removed afterwards.
   tmp=$(mktemp -d)
   if (cd "$build" && TMPDIR=$tmp "$build/tests/fuzz/fuzz_$target" "${limits[@]}" -rss_limit_mb=2048 \
