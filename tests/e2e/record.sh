@@ -13,7 +13,7 @@ cd "$work"
 fail() { echo "$*" >&2; cat out.txt >&2 2>/dev/null; exit 1; }
 
 run() {
-  "$program" --windowed --quality low "$@" >out.txt 2>&1 &
+  PATH=${DEMO_PATH:-$PATH} "$program" --windowed --quality low "$@" >out.txt 2>&1 &
   local pid=$!
   wait_for_exit $pid 300 || exit 1
 }
@@ -35,7 +35,7 @@ grep -q "the video no-such-folder/flight.mp4 was not written" out.txt || fail "n
 
 # No ffmpeg on the PATH: a clear error before the window opens.
 mkdir empty
-PATH=$work/empty run --record flight.mp4
+DEMO_PATH=$work/empty run --record flight.mp4
 [ "$exit_status" = 1 ] || fail "without ffmpeg --record ended with $exit_status"
 grep -q "^Error: --record needs ffmpeg, which is not installed" out.txt || fail "no message about the missing ffmpeg"
 grep -q "glfw window opened" out.txt && fail "the window opened although ffmpeg is missing"
