@@ -59,6 +59,9 @@ void onKey(int key, int action) {
             toggle(scene.flags, SCENE_WIREFRAME, "wireframe mode enabled...", "wireframe mode disabled...");
             glPolygonMode(GL_FRONT_AND_BACK, (scene.flags & SCENE_WIREFRAME) ? GL_LINE : GL_FILL);
             break;
+        case GLFW_KEY_F5:
+            toggle(scene.flags, SCENE_NO_ANTIALIASING, "anti-aliasing off...", "anti-aliasing on...");
+            break;
         case GLFW_KEY_F6:
             toggle(scene.flags, SCENE_DRAW_SKELETONS, "rendering skeletons...", "not rendering skeletons...");
             break;

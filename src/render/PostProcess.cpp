@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include "render/GScene.h"
+#include "render/SceneFlags.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
@@ -71,6 +72,7 @@ int GScene::bloom(unsigned int sceneImage, unsigned int blurredImage) {
     GShaderRegistry* registry = GShaderRegistry::instance();
     GShader* shader = registry->getShader(effect_keys::BLOOM);
     if (shader == nullptr) return 0;
+    shader->setFloat("Antialiasing", (flags & SCENE_NO_ANTIALIASING) != 0 ? 0.0f : 1.0f);
     registry->beginShader(effect_keys::BLOOM);
     while (shader->nextPass()) {
         shader->setPassState();

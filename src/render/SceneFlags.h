@@ -8,3 +8,5 @@ constexpr int SCENE_DRAW_SKYBOX = 0x200;
 constexpr int SCENE_DRAW_GRIDS = 0x1000;
 constexpr int SCENE_NO_CULLING = 0x2000;
 constexpr int SCENE_WIREFRAME = 0x8000;
+// The final pass reads the scene image without its anti-aliasing filter (F5).
+constexpr int SCENE_NO_ANTIALIASING = 0x10000;

@@ -174,7 +174,7 @@ TEST_F(Demo, KeyToggleMessagesAndPolygonMode) {
     testing::internal::CaptureStdout();
     scene.currentViewpoint = 3;
     onKey(GLFW_KEY_DELETE, GLFW_PRESS);
-    onKey(GLFW_KEY_F5, GLFW_PRESS);  // a key without a job
+    onKey(GLFW_KEY_F10, GLFW_PRESS);  // a key without a job
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Moving camera from point #3 to point #4\n");
     scene.currentViewpoint = 0;
 }

@@ -52,3 +52,18 @@ shot again.png 1 --press F12
 "$probe" differ first.png "$saved" 0 0 1280 1024 | grep -q '^0.0000$' ||
   fail "the first screenshot was changed"
 echo "F12: $saved, the frame itself; a second one beside it"
+
+# F5 switches the anti-aliasing of the final pass off: hard edges come back and
+# nothing else changes much (the full preset, a view with walls and dancers).
+"$program" --windowed --step 0.35 --viewpoint 6 --frames 3 --screenshot smooth.png >out.txt 2>&1 ||
+  fail "the anti-aliased run failed"
+"$program" --windowed --step 0.35 --viewpoint 6 --frames 3 --press F5 --screenshot hard.png >out.txt 2>&1 ||
+  fail "the run without anti-aliasing failed"
+grep -q "^anti-aliasing off...$" out.txt || fail "F5 did not say anti-aliasing is off"
+smooth=$("$probe" steps smooth.png)
+hard=$("$probe" steps hard.png)
+awk -v s="$smooth" -v h="$hard" 'BEGIN { exit !(s < 0.85 * h) }' ||
+  fail "anti-aliasing left $smooth hard edge pixels of $hard"
+changed=$("$probe" differ smooth.png hard.png 0 0 1280 1024)
+awk -v c="$changed" 'BEGIN { exit !(c < 0.1) }' || fail "anti-aliasing changed $changed of the frame, not just edges"
+echo "F5: hard edge pixels $smooth with anti-aliasing, $hard without; $changed of the frame differs"

@@ -7,6 +7,9 @@
 //                                     (from the top left) that differ by more
 //                                     than 8 of 255 in a channel
 //   screen_probe size FILE.png        "WIDTHxHEIGHT"
+//   screen_probe steps FILE.png       pixels whose brightness jumps by more than
+//                                     48 (of 255) to the next pixel right or below:
+//                                     hard edges, which anti-aliasing softens
 //   screen_probe mean FILE.png [X Y W H]
 //                                     mean red, green and blue (0-255) of the
 //                                     picture or of the rectangle
@@ -19,6 +22,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -135,6 +139,24 @@ int mean(const char* path, int x0, int y0, int w, int h) {
     return 0;
 }
 
+int steps(const char* path) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    auto luma = [&](int x, int y) {
+        const unsigned char* px = p.pixels.get() + (static_cast<size_t>(y) * p.width + x) * 3;
+        return 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+    };
+    long hard = 0;
+    for (int y = 0; y + 1 < p.height; ++y) {
+        for (int x = 0; x + 1 < p.width; ++x) {
+            const double here = luma(x, y);
+            if (std::abs(here - luma(x + 1, y)) > 48.0 || std::abs(here - luma(x, y + 1)) > 48.0) ++hard;
+        }
+    }
+    std::printf("%ld\n", hard);
+    return 0;
+}
+
 int size(const char* path) {
     Picture p;
     if (!load(path, p)) return 1;
@@ -148,6 +170,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "size") == 0) return size(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "steps") == 0) return steps(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "mean") == 0) return mean(argv[2], 0, 0, 0, 0);
     if (argc == 7 && std::strcmp(argv[1], "mean") == 0) {
         return mean(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
@@ -155,6 +178,6 @@ int main(int argc, char** argv) {
     if (argc == 8 && std::strcmp(argv[1], "differ") == 0) {
         return differ(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
     }
-    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | mean FILE.png [X Y W H] | differ A.png B.png X Y W H\n");
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | steps FILE.png | mean FILE.png [X Y W H] | differ A.png B.png X Y W H\n");
     return 2;
 }
