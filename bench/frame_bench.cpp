@@ -196,6 +196,19 @@ void featureCosts(GScene& scene, const std::function<void()>& sceneImage) {
     std::snprintf(label, sizeof label, "anisotropic filtering (%.0fx, against 1x)", anisotropy);
     without(label, [&] { setAnisotropy(1.0f); }, [&] { setAnisotropy(anisotropy); });
     without("sky box", [&] { scene.flags &= ~SCENE_DRAW_SKYBOX; }, [&] { scene.flags |= SCENE_DRAW_SKYBOX; });
+    without("water surfaces (waves, Fresnel, glint)", [&] { scene.flags &= ~SCENE_DRAW_GRIDS; },
+            [&] { scene.flags |= SCENE_DRAW_GRIDS; });
+}
+
+// The final pass with and without its anti-aliasing filter.
+void antialiasingCost(GScene& scene, const std::function<void()>& finalPass) {
+    auto timed = [&] { return median({measure(finalPass).gpuMs, measure(finalPass).gpuMs, measure(finalPass).gpuMs}); };
+    const double with = timed();
+    scene.flags |= SCENE_NO_ANTIALIASING;
+    const double without = timed();
+    scene.flags &= ~SCENE_NO_ANTIALIASING;
+    std::printf("final pass %.1f ms with anti-aliasing, %.1f ms without: the filter costs %.1f ms\n", with, without,
+                with - without);
 }
 
 }  // namespace
@@ -231,6 +244,7 @@ int main() {
     const std::vector<PassRow> rows = measurePasses(passes);
     const double frameMs = medianFrame(frame);
     featureCosts(scene, passes[2].run);
+    antialiasingCost(scene, passes[4].run);
 
     // The floor: the same passes with nothing in the scene and no sky.
     const std::vector<GModelInstance*> instances = scene.instances;

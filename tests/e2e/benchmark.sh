@@ -14,7 +14,7 @@ cd "$work"
 fail() { echo "$*" >&2; cat out.txt err.txt >&2 2>/dev/null; exit 1; }
 
 run() {
-  "$program" --windowed --quality low "$@" >out.txt 2>err.txt &
+  "$program" --windowed --size 640x480 --quality low "$@" >out.txt 2>err.txt &
   local pid=$!
   wait_for_exit $pid 300 || exit 1
 }
@@ -26,7 +26,7 @@ run --benchmark run.csv --step 0.25
 grep -q "^  frames        8$" out.txt || fail "expected 8 frames in the summary"
 grep -q "^benchmark: frame 8 of 8" err.txt || fail "no final progress line"
 grep -q "GPU ms per pass (mean): shadow" out.txt || fail "no pass times in the summary"
-head -n 1 run.csv | grep -q "^# moatlight benchmark: quality low, 1280x1024, step 0.250000 s, renderer " ||
+head -n 1 run.csv | grep -q "^# moatlight benchmark: quality low, 640x480, step 0.250000 s, renderer " ||
   fail "the CSV's header comment: $(head -n 1 run.csv)"
 [ "$(sed -n 2p run.csv)" = "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms" ] ||
   fail "the CSV's header row: $(sed -n 2p run.csv)"

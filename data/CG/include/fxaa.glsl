@@ -15,6 +15,8 @@ vec3 antialiased(sampler2D image, vec2 at) {
     float lumaM = dot(middle, toLuma);
     float lumaMin = min(lumaM, min(min(lumaNW, lumaNE), min(lumaSW, lumaSE)));
     float lumaMax = max(lumaM, max(max(lumaNW, lumaNE), max(lumaSW, lumaSE)));
+    // Most pixels lie on no edge: they keep their colour and skip the rest.
+    if (lumaMax - lumaMin < max(0.05, lumaMax * 0.125)) return middle;
     // Across an edge the brightness changes; along it is the direction to sample.
     vec2 direction = vec2(-((lumaNW + lumaNE) - (lumaSW + lumaSE)), (lumaNW + lumaSW) - (lumaNE + lumaSE));
     float reduce = max((lumaNW + lumaNE + lumaSW + lumaSE) * 0.25 * REDUCE_MUL, REDUCE_MIN);
