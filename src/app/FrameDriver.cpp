@@ -127,6 +127,9 @@ namespace {
 constexpr long RESOURCES_SETTLED_FRAME = 10;
 
 void reportResources(long frame) {
+    // Counted with the GL idle: a software renderer holds the memory of the
+    // frames it is still drawing, which would make the figures depend on timing.
+    glFinish();
     const GlResourceCounts c = countGlResources();
     std::cout << "resources at frame " << frame << ": resident " << c.residentKb << " kB, heap " << c.heapKb
               << " kB, textures " << c.textures
