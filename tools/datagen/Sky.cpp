@@ -88,13 +88,15 @@ Color panorama(V3 d) {
     }
     if (elevation < nearRange) {
         const float trees = noise::fbm3(ca * 60.0f, sa * 60.0f, elevation * 80.0f, 3, 216);
-        Color hill = lerp(Color{0.12f, 0.20f, 0.12f, 1}, Color{0.24f, 0.32f, 0.18f, 1}, trees);
-        color = lerp(hill, Color{0.55f, 0.62f, 0.66f, 1}, 0.25f);
+        // The green of the castle's meadow seen from afar, so that the land runs
+        // on into these hills without a dark band where the terrain ends.
+        Color hill = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.63f, 0.25f, 1}, trees);
+        color = lerp(hill, Color{0.55f, 0.62f, 0.66f, 1}, 0.15f);
     }
     if (elevation < 0.0f) {
-        // The valley floor, darker and greener below the horizon.
+        // The valley floor below the horizon, the same meadow green.
         const float meadow = noise::fbm3(d.x * 6.0f, d.z * 6.0f, d.y * 6.0f, 4, 217);
-        Color ground = lerp(Color{0.22f, 0.30f, 0.16f, 1}, Color{0.34f, 0.40f, 0.22f, 1}, meadow);
+        Color ground = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.62f, 0.25f, 1}, meadow);
         color = lerp(color, ground, smoothstep(0.0f, -0.08f, elevation));
     }
     color.a = 1.0f;
