@@ -42,6 +42,32 @@ bool isCharacterCode(float value) {
 // Sizes and texture coordinates: finite and of a size a glyph can have.
 bool isGlyphNumber(float value) { return std::isfinite(value) && std::fabs(value) <= 65536.0f; }
 
+// One pass of the HUD effect over indexed screen triangles from client
+// arrays, coloured by texture (the font, or a white texel for plain colour).
+void drawScreenTriangles(GShader* shader, unsigned texture, const float* positions, const float* uvs, int indexCount,
+                         GLenum indexType, const void* indices) {
+    shader->setPassState();
+    glEnable(GL_TEXTURE_2D);
+    if (glIsTexture(texture)) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    shader->setTexture("TextureMap", texture);
+    shader->enableTexture("TextureMap");
+    shader->setFloat("UseAlpha", 0.0f);
+    shader->disableTexture("AlphaMap");
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(fx::slot::POSITION);
+    glEnableVertexAttribArray(fx::slot::TEX_COORD);
+    glVertexAttribPointer(fx::slot::POSITION, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, uvs);
+    glDrawElements(GL_TRIANGLES, indexCount, indexType, indices);
+    glDisableVertexAttribArray(fx::slot::POSITION);
+    glDisableVertexAttribArray(fx::slot::TEX_COORD);
+    shader->resetPassState();
+}
+
 }  // namespace
 
 bool GTextRenderer::loadFont(const std::string& tablePath, const std::string& texturePath) {
@@ -167,26 +193,8 @@ int GTextRenderer::drawText(const char* text, GVec4f position) {
         shader->setMatrix("Transform", identity.data());
         registry->beginShader(effect_keys::HUD);
         while (shader->nextPass()) {
-            shader->setPassState();
-            glEnable(GL_TEXTURE_2D);
-            if (glIsTexture(static_cast<GLuint>(fontTexture))) {
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(fontTexture));
-            }
-            shader->setTexture("TextureMap", static_cast<unsigned>(fontTexture));
-            shader->enableTexture("TextureMap");
-            shader->setFloat("UseAlpha", 0.0f);
-            shader->disableTexture("AlphaMap");
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            glEnableVertexAttribArray(fx::slot::POSITION);
-            glEnableVertexAttribArray(fx::slot::TEX_COORD);
-            glVertexAttribPointer(fx::slot::POSITION, 2, GL_FLOAT, GL_FALSE, 0, quadPositions);
-            glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, quadTexCoords);
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
-            glDisableVertexAttribArray(fx::slot::POSITION);
-            glDisableVertexAttribArray(fx::slot::TEX_COORD);
-            shader->resetPassState();
+            drawScreenTriangles(shader, static_cast<unsigned>(fontTexture), quadPositions, quadTexCoords, 6,
+                                GL_UNSIGNED_SHORT, quadIndices);
         }
         registry->endShader(effect_keys::HUD);
         x += g.width * 1024.0f;
@@ -222,23 +230,8 @@ void GTextRenderer::drawRects(const std::vector<ScreenRect>& rects, const float 
     shader->setFloat4("TextColor", colour[0], colour[1], colour[2], colour[3]);
     registry->beginShader(effect_keys::HUD);
     while (shader->nextPass()) {
-        shader->setPassState();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture);
-        shader->setTexture("TextureMap", whiteTexture);
-        shader->enableTexture("TextureMap");
-        shader->setFloat("UseAlpha", 0.0f);
-        shader->disableTexture("AlphaMap");
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(fx::slot::POSITION);
-        glEnableVertexAttribArray(fx::slot::TEX_COORD);
-        glVertexAttribPointer(fx::slot::POSITION, 2, GL_FLOAT, GL_FALSE, 0, positions.data());
-        glVertexAttribPointer(fx::slot::TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, uvs.data());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
-        glDisableVertexAttribArray(fx::slot::POSITION);
-        glDisableVertexAttribArray(fx::slot::TEX_COORD);
-        shader->resetPassState();
+        drawScreenTriangles(shader, whiteTexture, positions.data(), uvs.data(), static_cast<int>(indices.size()),
+                            GL_UNSIGNED_INT, indices.data());
     }
     registry->endShader(effect_keys::HUD);
     shader->setFloat4("TextColor", 1.0f, 1.0f, 1.0f, 1.0f);  // the text's own colour again
