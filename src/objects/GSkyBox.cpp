@@ -15,8 +15,10 @@
 #include "shaders/GShaderRegistry.h"
 
 GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
+    for (int i = 0; i < 6; ++i) copyText(faceFiles[i], files[i]);
+    // The six large face images are decoded side by side first.
+    GTextureCache::instance()->loadTextures({std::begin(faceFiles), std::end(faceFiles)}, READ_BUILD_MIPMAPS);
     for (int i = 0; i < 6; ++i) {
-        copyText(faceFiles[i], files[i]);
         textures[i] = static_cast<unsigned int>(GTextureCache::instance()->loadTexture(faceFiles[i], READ_BUILD_MIPMAPS));
     }
     GMesh* source = GModelLoader::instance()->loadObjMesh(meshFile);
@@ -64,7 +66,9 @@ int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int
             if (glIsTexture(textures[face])) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, textures[face]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                // The faces have more texels than the screen has pixels for them, and the
+                // water's reflection image far fewer: read them through their mipmaps.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

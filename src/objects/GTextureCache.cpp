@@ -2,7 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "platform/ImageReader.h"
 
@@ -12,6 +14,13 @@ GLfloat anisotropyLevel(bool on) {
     GLfloat anisotropy = 1.0f;
     if (on) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
     return anisotropy;
+}
+
+// The GL's own limit on a texture's side.
+int maxImageSize() {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize > 0 ? maxSize : DEFAULT_MAX_IMAGE_SIZE;
 }
 
 }  // namespace
@@ -24,11 +33,38 @@ GTextureCache* GTextureCache::instance() {
 int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
     const auto found = textures.find(fileName);
     if (found != textures.end()) return static_cast<int>(found->second);
-
     ImageData image;
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (!readImage(fileName, readFlags, image, maxSize > 0 ? maxSize : DEFAULT_MAX_IMAGE_SIZE)) {
+    const bool read = readImage(fileName, readFlags, image, maxImageSize());
+    return makeTexture(fileName, read, image);
+}
+
+void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int readFlags) {
+    std::vector<std::string> pending;
+    for (const std::string& name : fileNames) {
+        if (!textures.contains(name) && std::find(pending.begin(), pending.end(), name) == pending.end()) {
+            pending.push_back(name);
+        }
+    }
+    // As many images at a time as there are cores, so that the decoded pixels
+    // waiting for their upload never take more memory than that.
+    const size_t batch = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const int maxSize = maxImageSize();
+    for (size_t first = 0; first < pending.size(); first += batch) {
+        const size_t count = std::min(batch, pending.size() - first);
+        std::vector<ImageData> images(count);
+        std::vector<char> read(count, 0);
+        std::vector<std::thread> readers;
+        for (size_t i = 1; i < count; ++i) {
+            readers.emplace_back([&, i] { read[i] = readImage(pending[first + i], readFlags, images[i], maxSize); });
+        }
+        read[0] = readImage(pending[first], readFlags, images[0], maxSize);
+        for (std::thread& reader : readers) reader.join();
+        for (size_t i = 0; i < count; ++i) makeTexture(pending[first + i], read[i] != 0, images[i]);
+    }
+}
+
+int GTextureCache::makeTexture(const std::string& fileName, bool read, const ImageData& image) {
+    if (!read) {
         // Named once per file, however often it is asked for; drawing goes on without it.
         if (!fileName.empty() && unreadable.insert(fileName).second) {
             std::cerr << "Warning: cannot read the image " << fileName << " (" << image.error << "); drawn without it."

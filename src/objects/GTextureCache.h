@@ -3,6 +3,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+struct ImageData;
 
 // Loads every image file once into a mipmapped, anisotropically filtered GL
 // texture, keyed by the file name exactly as given.
@@ -14,6 +17,11 @@ public:
     // file cannot be read (a later request tries again).
     int loadTexture(const std::string& fileName, int readFlags);
 
+    // Loads several files at once: their images are decoded side by side on
+    // the machine's cores, then made into textures one after another on this
+    // thread, which holds the GL context. Later loadTexture calls find them.
+    void loadTextures(const std::vector<std::string>& fileNames, int readFlags);
+
     // Sets the filtering of every texture loaded so far and of those to come:
     // the GL's largest anisotropy, or none.
     void setAnisotropicFiltering(bool on);
@@ -24,4 +32,6 @@ public:
 
 private:
     GTextureCache() = default;
+    // The texture for a read image, or -1 with a warning when reading failed.
+    int makeTexture(const std::string& fileName, bool read, const ImageData& image);
 };

@@ -54,7 +54,7 @@ bool readImage(const std::string& path, int flags, ImageData& image, int maxDime
         return false;
     }
     // stb hands out the first row at the top of the picture, whatever the file's origin.
-    stbi_set_flip_vertically_on_load(0);
+    stbi_set_flip_vertically_on_load_thread(0);  // the texture cache reads on several threads
     const int size = static_cast<int>(bytes.size());
     stbi_uc* data = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 0);
     if (data != nullptr && channels == 2) {  // grey with alpha: keep it as RGBA

@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -366,6 +367,122 @@ TEST(Content, SkyBoxObjListsTwelveTrianglesFaceByFace) {
     }
 }
 
+// The six sky images meet without a seam: at every edge of the cube as the sky
+// box's OBJ places them, the last texels of the two faces show neighbouring
+// directions of one panorama, so they differ no more than neighbouring texels.
+TEST(Content, SkyFacesMatchAcrossEveryEdge) {
+    std::ifstream obj(root() / "Data/skybox.obj");
+    ASSERT_TRUE(obj);
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs;
+    std::vector<int> corners;  // position index of each corner, face by face (two triangles each)
+    std::vector<int> uvCorners;
+    std::string line;
+    while (std::getline(obj, line)) {
+        glm::vec3 p{};
+        glm::vec2 t{};
+        int a[3], b[3], c[3];
+        if (std::sscanf(line.c_str(), "v %f %f %f", &p.x, &p.y, &p.z) == 3) positions.push_back(p);
+        if (std::sscanf(line.c_str(), "vt %f %f", &t.x, &t.y) == 2) uvs.push_back(t);
+        if (std::sscanf(line.c_str(), "f %d/%d/%*d %d/%d/%*d %d/%d/%*d", &a[0], &a[1], &b[0], &b[1], &c[0], &c[1]) == 6) {
+            for (const int* k : {a, b, c}) {
+                corners.push_back(k[0] - 1);
+                uvCorners.push_back(k[1] - 1);
+            }
+        }
+    }
+    ASSERT_EQ(corners.size(), 36u);
+
+    // Each face as an affine map between its texture square and its square in space.
+    struct Face {
+        glm::vec3 origin, alongU, alongV;  // the position at uv (0, 0) and per unit of u and v
+        std::vector<unsigned char> rgb;
+        int size = 0;
+        glm::vec3 at(glm::vec2 uv) const { return origin + alongU * uv.x + alongV * uv.y; }
+        glm::vec2 uvOf(glm::vec3 p) const {
+            const glm::vec3 d = p - origin;
+            return {glm::dot(d, alongU) / glm::dot(alongU, alongU), glm::dot(d, alongV) / glm::dot(alongV, alongV)};
+        }
+        glm::ivec3 texel(glm::vec2 uv) const {  // nearest texel; images are read top row first
+            const int col = std::clamp(static_cast<int>(std::floor(uv.x * static_cast<float>(size))), 0, size - 1);
+            const int row = std::clamp(static_cast<int>(std::floor((1.0f - uv.y) * static_cast<float>(size))), 0, size - 1);
+            const unsigned char* p = &rgb[3 * (static_cast<size_t>(row) * static_cast<size_t>(size) + static_cast<size_t>(col))];
+            return {p[0], p[1], p[2]};
+        }
+    };
+    const char* names[6] = {"up", "down", "south", "west", "north", "east"};
+    std::vector<Face> faces(6);
+    for (int f = 0; f < 6; ++f) {
+        // Three distinct corners of the face's first triangle fix its affine map.
+        glm::vec3 p[3];
+        glm::vec2 t[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = positions.at(static_cast<size_t>(corners[static_cast<size_t>(6 * f + k)]));
+            t[k] = uvs.at(static_cast<size_t>(uvCorners[static_cast<size_t>(6 * f + k)]));
+        }
+        const glm::mat2 uvEdges(t[1] - t[0], t[2] - t[0]);
+        const glm::mat2 toEdgeWeights = glm::inverse(uvEdges);
+        const glm::vec2 wu = toEdgeWeights * glm::vec2(1, 0), wv = toEdgeWeights * glm::vec2(0, 1);
+        faces[f].alongU = (p[1] - p[0]) * wu.x + (p[2] - p[0]) * wu.y;
+        faces[f].alongV = (p[1] - p[0]) * wv.x + (p[2] - p[0]) * wv.y;
+        faces[f].origin = p[0] - faces[f].alongU * t[0].x - faces[f].alongV * t[0].y;
+        int w = 0, h = 0, n = 0;
+        const fs::path file = root() / "Data" / (std::string("alpine_") + names[f] + ".tga");
+        unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 3);
+        ASSERT_NE(pixels, nullptr) << file;
+        ASSERT_EQ(w, h) << file;
+        faces[f].rgb.assign(pixels, pixels + 3 * static_cast<size_t>(w) * static_cast<size_t>(h));
+        faces[f].size = w;
+        stbi_image_free(pixels);
+    }
+
+    int edgesChecked = 0;
+    for (int f = 0; f < 6; ++f) {
+        const Face& face = faces[static_cast<size_t>(f)];
+        const glm::vec3 normal = glm::normalize(glm::cross(face.alongU, face.alongV));
+        // The four edges: u = 0, u = 1, v = 0, v = 1.
+        for (int edge = 0; edge < 4; ++edge) {
+            std::vector<int> differences;
+            int neighbour = -1;
+            for (int k = 0; k < face.size; ++k) {
+                const float along = (static_cast<float>(k) + 0.5f) / static_cast<float>(face.size);
+                const float across = edge % 2 == 0 ? 0.0f : 1.0f;
+                const glm::vec2 uv = edge < 2 ? glm::vec2(across, along) : glm::vec2(along, across);
+                const glm::vec3 point = face.at(uv);
+                // The other face through this point: its plane holds it, its square contains it.
+                int other = -1;
+                for (int g = 0; g < 6; ++g) {
+                    if (g == f) continue;
+                    const glm::vec3 otherNormal = glm::normalize(glm::cross(faces[static_cast<size_t>(g)].alongU, faces[static_cast<size_t>(g)].alongV));
+                    if (std::abs(glm::dot(otherNormal, normal)) > 0.5f) continue;
+                    if (std::abs(glm::dot(point - faces[static_cast<size_t>(g)].origin, otherNormal)) > 0.01f) continue;
+                    const glm::vec2 o = faces[static_cast<size_t>(g)].uvOf(point);
+                    if (o.x > -1e-3f && o.x < 1.001f && o.y > -1e-3f && o.y < 1.001f) other = g;
+                }
+                ASSERT_GE(other, 0) << names[f] << " edge " << edge << " texel " << k;
+                if (neighbour < 0) neighbour = other;
+                if (other != neighbour) continue;  // the corner texel of a third face
+                const glm::ivec3 mine = face.texel(uv);
+                const glm::ivec3 theirs = faces[static_cast<size_t>(other)].texel(faces[static_cast<size_t>(other)].uvOf(point));
+                const glm::ivec3 d = glm::abs(mine - theirs);
+                differences.push_back(std::max({d.x, d.y, d.z}));
+            }
+            ASSERT_GT(differences.size(), static_cast<size_t>(face.size) * 9 / 10);
+            std::sort(differences.begin(), differences.end());
+            double sum = 0;
+            for (int d : differences) sum += d;
+            const double mean = sum / static_cast<double>(differences.size());
+            const int p99 = differences[differences.size() * 99 / 100];
+            SCOPED_TRACE(std::string(names[f]) + " edge " + std::to_string(edge) + " against " + names[neighbour]);
+            // Measured: means of 0.04 to 0.24 and a 99th percentile of 1; a mirrored face gives 6.8 and 25.
+            EXPECT_LT(mean, 1.5);
+            EXPECT_LE(p99, 8);
+            ++edgesChecked;
+        }
+    }
+    EXPECT_EQ(edgesChecked, 24);
+}
+
 TEST(Content, FontTableHasABlockPerPrintableCode) {
     std::ifstream table(root() / "Data/fontsux.data");
     ASSERT_TRUE(table);
@@ -414,6 +531,7 @@ TEST(Content, CameraFlightHasEnoughViewpointsAndLength) {
     }
     EXPECT_GE(seconds, 60.0);
     EXPECT_LE(seconds, 90.0);
+
 }
 
 TEST(Content, MusicListAndSeamlessLoop) {

@@ -135,3 +135,40 @@ TEST_F(TextureCache, ImageBeyondTheGlLimitIsRefused) {
     EXPECT_NE(warning.find("larger than the " + std::to_string(maxSize)), std::string::npos) << warning;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// Several files loaded at once (decoded on several threads) give each file the
+// texture and pixels that loading it alone gives, and fail like it.
+TEST_F(TextureCache, LoadingSeveralAtOnceMatchesLoadingEachAlone) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 7; ++i) {
+        files.push_back(dir.path("batch" + std::to_string(i) + ".tga"));
+        writeTga(files.back(), picture(8 + 8 * i, 8));
+    }
+    const std::string missing = dir.path("batch-missing.tga");
+    const int early = cache.loadTexture(files[2], READ_BUILD_MIPMAPS);  // already in the cache
+    std::vector<std::string> batch = files;
+    batch.push_back(files[4]);  // asked for twice
+    batch.push_back(missing);
+    testing::internal::CaptureStderr();
+    cache.loadTextures(batch, READ_BUILD_MIPMAPS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: cannot read the image " + missing + " (no such file); drawn without it.\n");
+    EXPECT_EQ(cache.loadTexture(files[2], READ_BUILD_MIPMAPS), early);
+    EXPECT_EQ(cache.textures.count(missing), 0u);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(files[static_cast<size_t>(i)]);
+        const int texture = cache.loadTexture(files[static_cast<size_t>(i)], READ_BUILD_MIPMAPS);
+        ASSERT_GT(texture, 0);
+        // The same file under another spelling is another key, read alone.
+        std::string alone = files[static_cast<size_t>(i)];
+        alone[alone.rfind('/')] = '\\';
+        const int single = cache.loadTexture(alone, READ_BUILD_MIPMAPS);
+        ASSERT_GT(single, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        EXPECT_EQ(textureRows(texture, w, h), textureRows(single, w, h));
+        EXPECT_EQ(textureRows(texture, w, h)[2], 128);  // blue 0.5 everywhere: real pixels, not a blank
+    }
+}

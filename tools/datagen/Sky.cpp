@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "Noise.h"
 
@@ -109,13 +111,22 @@ const char* faceName(int slot) { return frames[slot].name; }
 
 Image face(int slot, int size) {
     Image image(size, size);
-    for (int j = 0; j < size; ++j) {
-        const float v = 1.0f - (static_cast<float>(j) + 0.5f) / static_cast<float>(size);
-        for (int i = 0; i < size; ++i) {
-            const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(size);
-            image.at(i, j) = panorama(facePoint(slot, u, v));
+    auto rows = [&](int first, int step) {
+        for (int j = first; j < size; j += step) {
+            const float v = 1.0f - (static_cast<float>(j) + 0.5f) / static_cast<float>(size);
+            for (int i = 0; i < size; ++i) {
+                const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(size);
+                image.at(i, j) = panorama(facePoint(slot, u, v));
+            }
         }
-    }
+    };
+    // Every pixel depends on its direction alone, so interleaved rows on all
+    // cores give the same image as one loop, only sooner.
+    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w) threads.emplace_back(rows, w, workers);
+    rows(0, workers);
+    for (std::thread& t : threads) t.join();
     return image;
 }
 

@@ -8,6 +8,8 @@
 namespace sky {
 
 constexpr int FACE_COUNT = 6;
+// Texels along a side of each face image.
+constexpr int FACE_SIZE = 2048;
 // Slot order of the sky box: up, down, south, west, north, east.
 const char* faceName(int slot);
 Image face(int slot, int size);
