@@ -532,6 +532,16 @@ TEST(Content, CameraFlightHasEnoughViewpointsAndLength) {
     EXPECT_GE(seconds, 60.0);
     EXPECT_LE(seconds, 90.0);
 
+    // One viewpoint is a close-up of the dance: the block that stands by the
+    // north wall from viewpoint 6 on (its middle near (90, -140, -155)) lies
+    // straight ahead of viewpoint 7, near enough to fill much of the frame.
+    const std::array<float, 7>& closeUp = lines[7];
+    const glm::vec3 eye(closeUp[0], closeUp[1], closeUp[2]);
+    const float pitch = closeUp[3], yaw = closeUp[4];
+    const glm::vec3 ahead(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch));
+    const glm::vec3 toBlock = glm::vec3(90, -140, -155) - eye;
+    EXPECT_LT(glm::length(toBlock), 80.0f);
+    EXPECT_GT(glm::dot(glm::normalize(toBlock), ahead), std::cos(glm::radians(10.0f)));
 }
 
 TEST(Content, MusicListAndSeamlessLoop) {

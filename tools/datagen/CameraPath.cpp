@@ -15,7 +15,7 @@ const std::vector<Waypoint>& openingFlight() {
         {70, -118, 170, 175, -146, 150, 0.30f},      // 4  the courtyard and the pool
         {120, -128, 95, 178, -146, 165, 0.30f},      // 5  low over the pool
         {140, -118, 20, 90, -146, -155, 0.30f},      // 6  the block by the north wall
-        {60, -126, -60, 95, -146, -155, 0.30f},      // 7
+        {25, -128, -138, 90, -140, -157, 0.30f},     // 7  close in front of the block: the dance
         {-20, -104, -30, -120, -50, -120, 0.30f},    // 8  the keep
         {-30, -60, 60, -120, 20, -120, 0.30f},       // 9  up its face
         {-200, 30, 110, -120, -40, -120, 0.30f},     // 10 over the west wall
