@@ -68,7 +68,10 @@ int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int
                 glBindTexture(GL_TEXTURE_2D, textures[face]);
                 // The faces have more texels than the screen has pixels for them, and the
                 // water's reflection image far fewer: read them through their mipmaps.
+                // Seen from the middle of the cube they are never steep enough to need
+                // anisotropic taps, which on a software renderer cost as much as the rest.
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
