@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ImageReader.h"
+#include "platform/MipChain.h"
 
 namespace {
 
@@ -23,6 +24,23 @@ int maxImageSize() {
     return maxSize > 0 ? maxSize : DEFAULT_MAX_IMAGE_SIZE;
 }
 
+// Colour images as four bytes a pixel, the layout the GL keeps its textures in,
+// so that the upload copies them instead of converting every pixel.
+void withAlpha(ImageData& image) {
+    if (image.bytesPerPixel != 3) return;
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        rgba[4 * i] = image.pixels[3 * i];
+        rgba[4 * i + 1] = image.pixels[3 * i + 1];
+        rgba[4 * i + 2] = image.pixels[3 * i + 2];
+        rgba[4 * i + 3] = 255;
+    }
+    image.pixels.swap(rgba);
+    image.bytesPerPixel = 4;
+    image.format = GL_RGBA;
+}
+
 }  // namespace
 
 GTextureCache* GTextureCache::instance() {
@@ -35,7 +53,7 @@ int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
     if (found != textures.end()) return static_cast<int>(found->second);
     ImageData image;
     const bool read = readImage(fileName, readFlags, image, maxImageSize());
-    return makeTexture(fileName, read, image);
+    return makeTexture(fileName, read, image, {});
 }
 
 void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int readFlags) {
@@ -52,18 +70,27 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
     for (size_t first = 0; first < pending.size(); first += batch) {
         const size_t count = std::min(batch, pending.size() - first);
         std::vector<ImageData> images(count);
+        std::vector<std::vector<MipLevel>> levels(count);
         std::vector<char> read(count, 0);
+        // Each reader also widens its image to four bytes a pixel and halves it
+        // down to 1 x 1: a software renderer would do both on this one thread.
+        auto readOne = [&](size_t i) {
+            read[i] = readImage(pending[first + i], readFlags, images[i], maxSize);
+            if (read[i]) {
+                withAlpha(images[i]);
+                levels[i] = halvedLevels(images[i]);
+            }
+        };
         std::vector<std::thread> readers;
-        for (size_t i = 1; i < count; ++i) {
-            readers.emplace_back([&, i] { read[i] = readImage(pending[first + i], readFlags, images[i], maxSize); });
-        }
-        read[0] = readImage(pending[first], readFlags, images[0], maxSize);
+        for (size_t i = 1; i < count; ++i) readers.emplace_back(readOne, i);
+        readOne(0);
         for (std::thread& reader : readers) reader.join();
-        for (size_t i = 0; i < count; ++i) makeTexture(pending[first + i], read[i] != 0, images[i]);
+        for (size_t i = 0; i < count; ++i) makeTexture(pending[first + i], read[i] != 0, images[i], levels[i]);
     }
 }
 
-int GTextureCache::makeTexture(const std::string& fileName, bool read, const ImageData& image) {
+int GTextureCache::makeTexture(const std::string& fileName, bool read, const ImageData& image,
+                               const std::vector<MipLevel>& levels) {
     if (!read) {
         // Named once per file, however often it is asked for; drawing goes on without it.
         if (!fileName.empty() && unreadable.insert(fileName).second) {
@@ -79,13 +106,25 @@ int GTextureCache::makeTexture(const std::string& fileName, bool read, const Ima
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of 3-byte pixels are not 4-aligned
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, image.format, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
+    if (levels.empty()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, image.format, GL_UNSIGNED_BYTE,
+                     image.pixels.data());
+    } else {
+        // All levels allocated at once, then filled: specifying them one by one
+        // makes some drivers move the whole texture at every new level.
+        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels.size() + 1), GL_RGBA8, image.width, image.height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, image.format, GL_UNSIGNED_BYTE,
+                        image.pixels.data());
+        for (size_t i = 0; i < levels.size(); ++i) {
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), 0, 0, levels[i].width, levels[i].height,
+                            image.format, GL_UNSIGNED_BYTE, levels[i].pixels.data());
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel(anisotropicFiltering));
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (levels.empty()) glGenerateMipmap(GL_TEXTURE_2D);
 
     textures[fileName] = texture;
     return static_cast<int>(texture);

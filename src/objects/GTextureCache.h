@@ -6,6 +6,7 @@
 #include <vector>
 
 struct ImageData;
+struct MipLevel;
 
 // Loads every image file once into a mipmapped, anisotropically filtered GL
 // texture, keyed by the file name exactly as given.
@@ -33,5 +34,7 @@ public:
 private:
     GTextureCache() = default;
     // The texture for a read image, or -1 with a warning when reading failed.
-    int makeTexture(const std::string& fileName, bool read, const ImageData& image);
+    // Its smaller levels are uploaded when given, otherwise the GL makes them.
+    int makeTexture(const std::string& fileName, bool read, const ImageData& image,
+                    const std::vector<MipLevel>& levels);
 };

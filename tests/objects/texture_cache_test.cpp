@@ -28,6 +28,20 @@ std::vector<std::uint8_t> textureRows(int texture, int w, int h) {
     return pixels;
 }
 
+// Every pixel of one mipmap level, RGBA; empty past the last level.
+std::vector<std::uint8_t> levelPixels(int texture, int level) {
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    GLint w = 0, h = 0, last = 1000;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &last);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+    if (w == 0 || h == 0 || level > last) return {};
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(w * h * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 }  // namespace
 
 class TextureCache : public ::testing::Test {
@@ -164,11 +178,15 @@ TEST_F(TextureCache, LoadingSeveralAtOnceMatchesLoadingEachAlone) {
         alone[alone.rfind('/')] = '\\';
         const int single = cache.loadTexture(alone, READ_BUILD_MIPMAPS);
         ASSERT_GT(single, 0);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-        GLint w = 0, h = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-        EXPECT_EQ(textureRows(texture, w, h), textureRows(single, w, h));
-        EXPECT_EQ(textureRows(texture, w, h)[2], 128);  // blue 0.5 everywhere: real pixels, not a blank
+        EXPECT_EQ(levelPixels(texture, 0), levelPixels(single, 0));
+        EXPECT_EQ(levelPixels(texture, 0)[2], 128);  // blue 0.5 everywhere: real pixels, not a blank
+        // The smaller levels, halved on the CPU here, match the GL's own within rounding,
+        // down to 1 x 1 through the levels one pixel high.
+        for (int level = 1;; ++level) {
+            const std::vector<std::uint8_t> halved = levelPixels(texture, level), own = levelPixels(single, level);
+            ASSERT_EQ(halved.size(), own.size()) << "level " << level;
+            if (own.empty()) break;
+            for (size_t k = 0; k < own.size(); ++k) ASSERT_NEAR(halved[k], own[k], 1) << "level " << level << " byte " << k;
+        }
     }
 }
