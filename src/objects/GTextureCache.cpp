@@ -67,6 +67,8 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
     // waiting for their upload never take more memory than that.
     const size_t batch = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const int maxSize = maxImageSize();
+    // Levels made here need storage allocated whole (GL 4.2); older GLs make their own.
+    const bool ownLevels = GLEW_VERSION_4_2 || GLEW_ARB_texture_storage;
     for (size_t first = 0; first < pending.size(); first += batch) {
         const size_t count = std::min(batch, pending.size() - first);
         std::vector<ImageData> images(count);
@@ -78,7 +80,7 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
             read[i] = readImage(pending[first + i], readFlags, images[i], maxSize);
             if (read[i]) {
                 withAlpha(images[i]);
-                levels[i] = halvedLevels(images[i]);
+                if (ownLevels) levels[i] = halvedLevels(images[i]);
             }
         };
         std::vector<std::thread> readers;
