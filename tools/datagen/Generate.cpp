@@ -37,8 +37,6 @@ void generateDemoContent(const std::string& outputFolder, const std::string& fon
     dwarf::writeTextures(characterDir.string());
     dwarf::writeModel((characterDir / "Dwarf.x").string(), "Data/Models/Characters");
 
-    // 2048 texels over a face's 90 degrees: a 1280 x 1024 screen at 60 degrees
-    // shows about 1770 pixels per face width at its centre, so the sky is never magnified.
     for (int slot = 0; slot < sky::FACE_COUNT; ++slot) {
         writeTga((data / (std::string("alpine_") + sky::faceName(slot) + ".tga")).string(),
                  sky::face(slot, sky::FACE_SIZE), plain);

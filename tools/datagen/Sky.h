@@ -8,7 +8,8 @@
 namespace sky {
 
 constexpr int FACE_COUNT = 6;
-// Texels along a side of each face image.
+// Texels along a side of each face image: a 1280 x 1024 screen at 60 degrees
+// shows about 1770 pixels across a face at its centre, so it is never magnified.
 constexpr int FACE_SIZE = 2048;
 // Slot order of the sky box: up, down, south, west, north, east.
 const char* faceName(int slot);
