@@ -8,6 +8,7 @@
 # Usage: scripts/long-run.sh [FRAMES] [RECOMPILES] [MOATLIGHT] [DATA_DIR]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tests/e2e/lib.sh"
 frames=${1:-600}
 recompiles=${2:-50}
 program=${3:-$root/build/moatlight}
@@ -16,7 +17,6 @@ growth_kb=${GROWTH_KB:-1024}
 if [ -z "${DISPLAY:-}" ] && [ -z "${LONG_RUN_UNDER_XVFB:-}" ]; then
   LONG_RUN_UNDER_XVFB=1 exec "$root/tests/with-xvfb.sh" "$0" "$frames" "$recompiles" "$program" "$data"
 fi
-. "$root/tests/e2e/lib.sh"
 out=$(mktemp)
 pid=
 trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -f "$out"' EXIT

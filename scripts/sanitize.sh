@@ -32,10 +32,12 @@ status=0
 # The interactive run types keys at the window with xdotool and waits for their
 # answers; at this build's frame times that depends on the machine's load (it
 # passed alone, and missed F3 with another build beside it), so its keys run
-# here through --press in the GL debug test instead.
-(cd "$build" && ctest --output-on-failure -j2 -E "program_hostile_data|program_long_run|program_interactive" "$@") ||
+# here through --press in the GL debug test instead. The GL debug run goes over
+# the whole flight here; its quick sample would only repeat part of it.
+(cd "$build" && ctest --output-on-failure -j2 \
+  -E "program_hostile|program_long_run|program_interactive|program_gl_debug_sample" "$@") ||
   status=1
 HOSTILE_VARIANTS="half random" "$root/tests/with-xvfb.sh" "$root/tests/e2e/hostile_data.sh" "$build/moatlight" \
-  "$build/Data" "$build/camera.dat" 2 | tail -n 1 || status=1
+  "$build/Data" "$build/camera.dat" "" 2 | tail -n 1 || status=1
 bash "$root/tests/sanitizer/judge-leaks.sh" "$reports" || status=1
 exit $status

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <locale>
 #include <random>
 #include <sstream>
@@ -23,6 +24,19 @@ TEST(BenchmarkReport, NearestRankPercentiles) {
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 90, 9},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(percentile(c.values, c.p), c.expected) << c.p;
+}
+
+// 200 frames of 1..200 ms in a shuffled order: every figure of the summary is known.
+TEST(BenchmarkReport, SummaryFiguresOfKnownFrames) {
+    std::vector<BenchmarkFrame> rows(200);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].frameMs = static_cast<double>(i + 1);
+    std::shuffle(rows.begin(), rows.end(), std::mt19937(11));
+    const BenchmarkSummary s = summarize(rows);
+    EXPECT_DOUBLE_EQ(s.meanMs, 100.5);
+    EXPECT_DOUBLE_EQ(s.medianMs, 100.0);
+    EXPECT_DOUBLE_EQ(s.p95Ms, 190.0);
+    EXPECT_DOUBLE_EQ(s.p99Ms, 198.0);
+    EXPECT_DOUBLE_EQ(s.worstMs, 200.0);
 }
 
 TEST(BenchmarkReport, SummaryAgreesWithItsRows) {

@@ -84,21 +84,34 @@ TEST(LaunchOptions, QualityPresets) {
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--quality"}, {"--quality", "ultra"}, {"--quality", "LOW"}}) {
         EXPECT_EQ(LaunchOptions::parse(bad).action, Action::Invalid);
     }
-    // High is the demo as designed; each lower preset does less work in every image.
-    QualitySettings high, medium, low;
-    ASSERT_TRUE(QualitySettings::byName("high", high));
-    ASSERT_TRUE(QualitySettings::byName("medium", medium));
-    ASSERT_TRUE(QualitySettings::byName("low", low));
-    EXPECT_EQ(high.shadowMapSize, 8192u);
-    EXPECT_EQ(high.waterImageSize, 512u);
-    EXPECT_EQ(high.blurImageSize, 512u);
-    EXPECT_EQ(high.sceneImageDivisor, 1);
-    EXPECT_TRUE(high.anisotropicFiltering);
-    EXPECT_LT(medium.shadowMapSize, high.shadowMapSize);
-    EXPECT_LT(low.shadowMapSize, medium.shadowMapSize);
-    EXPECT_LT(low.waterImageSize, medium.waterImageSize);
-    EXPECT_GT(low.sceneImageDivisor, 1);
-    EXPECT_FALSE(low.anisotropicFiltering);
+    // Each preset's whole settings, as one table: high is the demo as designed,
+    // the lower presets do less work in every image.
+    struct Row {
+        const char* name;
+        unsigned shadow, water, blur;
+        int divisor;
+        bool anisotropic, softShadows, relief, alternateWater, shadowEveryOtherFrame;
+    };
+    const Row rows[] = {
+        {"high", 8192, 512, 512, 1, true, true, true, false, false},
+        {"medium", 4096, 256, 512, 1, true, true, true, false, false},
+        {"low", 1024, 128, 128, 2, false, false, false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QualitySettings q;
+        ASSERT_TRUE(QualitySettings::byName(row.name, q));
+        EXPECT_EQ(q.name, row.name);
+        EXPECT_EQ(q.shadowMapSize, row.shadow);
+        EXPECT_EQ(q.waterImageSize, row.water);
+        EXPECT_EQ(q.blurImageSize, row.blur);
+        EXPECT_EQ(q.sceneImageDivisor, row.divisor);
+        EXPECT_EQ(q.anisotropicFiltering, row.anisotropic);
+        EXPECT_EQ(q.softShadows, row.softShadows);
+        EXPECT_EQ(q.bumpMapping, row.relief);
+        EXPECT_EQ(q.alternateWaterImages, row.alternateWater);
+        EXPECT_EQ(q.shadowMapEveryOtherFrame, row.shadowEveryOtherFrame);
+    }
 }
 
 TEST(SoftwareRenderer, RecognisesRenderersThatRunOnTheCpu) {

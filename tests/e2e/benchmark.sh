@@ -4,14 +4,8 @@
 # decimals in any locale.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cd "$work"
-fail() { echo "$*" >&2; cat out.txt err.txt >&2 2>/dev/null; exit 1; }
+in_work_folder
 
 run() {
   "$program" --windowed --size 640x480 --quality low "$@" >out.txt 2>err.txt &

@@ -3,12 +3,7 @@
 # camera.dat neither stalls nor crashes it.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cd "$work"
+in_work_folder
 
 run() {
   "$program" --windowed --frames 5 --report-camera "$@" >out.txt 2>&1 &

@@ -2,7 +2,6 @@
 # --frames N ends the demo by itself with exit code 0, fullscreen and windowed.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # --gl-debug over part of the opening flight, plainly and with every debug view
-# and recompilation switched on: the GL reports no error at all.
+# and recompilation switched on: the GL reports no error at all. The fifth
+# argument picks how much of the flight: "flight" (the deep tier: forty frames a
+# second apart) or "sample" (the quick tier: ten frames four seconds apart).
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
@@ -18,7 +19,11 @@ run() {
     exit 1
   fi
 }
-# Forty frames a second apart: forty seconds of the flight, over many viewpoints.
-run --frames 40 --step 1
+# Forty seconds of the flight, over many viewpoints.
+if [ "${5:-flight}" = sample ]; then
+  run --frames 10 --step 4
+else
+  run --frames 40 --step 1
+fi
 run --frames 12 --step 2 --quality low --press F1,F2,F3,F6,F7,F8,F9
 echo "no GL error over 40 s of the flight, nor with the debug views, recompilation and low quality"

@@ -5,13 +5,15 @@
 # (231 as the shell sees it) and the file named where it cannot. A missing or
 # garbled file is always named on standard error.
 # HOSTILE_VARIANTS limits the variants (the sanitizer run reads only the cut
-# and random files, which are what reach the parsers).
-# Usage: hostile_data.sh MOATLIGHT DATA_DIR CAMERA_DAT [JOBS]
+# and random files, which are what reach the parsers). HOSTILE_SAMPLE names a
+# file of "FILE VARIANT" lines to run instead of the whole matrix (the quick
+# tier's sample: tests/e2e/hostile_sample.txt).
+# Usage: hostile_data.sh MOATLIGHT DATA_DIR CAMERA_DAT [PROBE] [JOBS]
 set -u
 binary=$1
 data=$(cd "$2" && pwd -P)
 camera=$(cd "$(dirname "$3")" && pwd -P)/$(basename "$3")
-jobs=${4:-2}
+jobs=${5:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -78,9 +80,22 @@ run_case() {
 export -f run_case
 export work data camera binary
 
-while read -r file; do
-  for variant in ${HOSTILE_VARIANTS:-missing empty half random}; do echo "$file $variant"; done
-done <"$work/files" | xargs -P "$jobs" -n 2 bash -c 'run_case "$0" "$1"' >"$work/report"
+cases() {
+  if [ -n "${HOSTILE_SAMPLE:-}" ]; then
+    grep -v '^#' "$HOSTILE_SAMPLE"
+    return
+  fi
+  while read -r file; do
+    for variant in ${HOSTILE_VARIANTS:-missing empty half random}; do echo "$file $variant"; done
+  done <"$work/files"
+}
+if [ -n "${HOSTILE_SAMPLE:-}" ]; then
+  # A sample that names a file the demo no longer reads would test nothing.
+  while read -r file variant; do
+    grep -qxF "$file" "$work/files" || { echo "hostile sample: the demo reads no file $file" >&2; exit 1; }
+  done < <(grep -v '^#' "$HOSTILE_SAMPLE")
+fi
+cases | xargs -P "$jobs" -n 2 bash -c 'run_case "$0" "$1"' >"$work/report"
 
 sort "$work/report" | grep -v "^    "
 failures=$(grep -c -v -E " ok$|^    " "$work/report")

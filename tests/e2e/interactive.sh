@@ -6,21 +6,8 @@
 # Then a start without any sound device: one warning, and the demo still runs.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-camera=$3
-probe=$4
-work=$(mktemp -d)
-trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-pid=
 # Data as the build made it, with a copy of the effects that the test may edit.
-mkdir "$work/Data"
-for entry in "$data"/*; do
-  [ "$(basename "$entry")" = CG ] || ln -s "$entry" "$work/Data/"
-done
-cp -rL "$data/CG" "$work/Data/CG"
-cp "$camera" "$work/camera.dat"
-cd "$work"
+in_work_folder editable-effects
 
 fail() {
   echo "$*" >&2

@@ -1,4 +1,58 @@
-# Helpers shared by the end-to-end scripts: start the demo, wait for its lines.
+# Helpers shared by the end-to-end scripts: their arguments, a working folder,
+# start the demo, wait for its lines. Every script is called as
+#   SCRIPT PROGRAM DATA CAMERA PROBE [MORE...]
+# (tests/CMakeLists.txt: moatlight_e2e_test): the program under test, the
+# generated Data folder, the generated camera.dat and the screen probe.
+program=${1:-}
+data=${2:-}
+camera=${3:-}
+probe=${4:-}
+work=
+pid=
+
+# in_work_folder [editable-effects]: makes a fresh temporary folder the current
+# one, with Data linked and camera.dat copied; it goes, and a demo still
+# running as $pid is killed, when the script ends. With editable-effects the
+# effects are a copy the script may change.
+in_work_folder() {
+  work=$(mktemp -d)
+  trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  if [ "${1:-}" = editable-effects ]; then
+    mkdir "$work/Data"
+    local entry
+    for entry in "$data"/*; do
+      [ "$(basename "$entry")" = CG ] || ln -s "$entry" "$work/Data/"
+    done
+    cp -rL "$data/CG" "$work/Data/CG"
+  else
+    ln -s "$data" "$work/Data"
+  fi
+  cp "$camera" "$work/camera.dat"
+  cd "$work" || exit 1
+}
+
+# fail MESSAGE: the message and what the demo printed, then the test fails.
+fail() {
+  echo "$*" >&2
+  cat out.txt err.txt 2>/dev/null >&2
+  exit 1
+}
+
+# run_demo SECONDS ARGS...: runs the demo in the current folder with its output
+# in out.txt (standard error in err.txt when SPLIT_OUTPUT is set) and sets
+# exit_status; a demo still running after SECONDS fails the test.
+run_demo() {
+  local seconds=$1
+  shift
+  if [ -n "${SPLIT_OUTPUT:-}" ]; then
+    "$program" "$@" >out.txt 2>err.txt &
+  else
+    "$program" "$@" >out.txt 2>&1 &
+  fi
+  pid=$!
+  wait_for_exit "$pid" "$seconds" || fail "'$*' did not end within $((seconds * time_scale)) s"
+  pid=
+}
 
 # Waits only bound a hang; a slow build (the sanitizers make every frame several
 # times slower) stretches them by TEST_TIME_SCALE.

@@ -3,14 +3,7 @@
 # apart differ on the water far more than on the wall behind it.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-probe=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cd "$work"
-fail() { echo "$*" >&2; cat out.txt >&2 2>/dev/null; exit 1; }
+in_work_folder
 
 # Where the flight shows the pool (the "pool" reference frame), twice: the
 # camera stays there, the pool fills the lower left.

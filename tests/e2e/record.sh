@@ -4,13 +4,7 @@
 # demo says so before its window opens.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cd "$work"
-fail() { echo "$*" >&2; cat out.txt >&2 2>/dev/null; exit 1; }
+in_work_folder
 
 run() {
   PATH=${DEMO_PATH:-$PATH} "$program" --windowed --quality low "$@" >out.txt 2>&1 &

@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # Renders one reference shot of the demo and compares it with its stored frame:
-#   reference_frame.sh PROGRAM DATA CAMERA COMPARE REFDIR OUTDIR NAME VIEWPOINT FRAMES [KEYS]
+#   reference_frame.sh PROGRAM DATA CAMERA PROBE COMPARE REFDIR OUTDIR NAME VIEWPOINT FRAMES [KEYS]
 # On a difference the frame and an image of the differences land in OUTDIR.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1 data=$2 camera=$3 compare=$4 refdir=$5 outdir=$6 name=$7 viewpoint=$8 frames=$9
-keys=${10:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cp "$camera" "$work/camera.dat"
+compare=$5 refdir=$6 outdir=$7 name=$8 viewpoint=$9 frames=${10}
+keys=${11:-}
 mkdir -p "$outdir"
-cd "$work"
+in_work_folder
 args=(--windowed --step 0.35 --viewpoint "$viewpoint" --frames "$frames" --screenshot "$work/frame.png")
 [ -z "$keys" ] || args+=(--press "$keys")
 ALSOFT_DRIVERS=null "$program" "${args[@]}" >out.txt 2>&1 &

@@ -4,21 +4,7 @@
 # screen; a save that does not compile keeps the running effect.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-camera=$3
-probe=$4
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/Data"
-for entry in "$data"/*; do
-  [ "$(basename "$entry")" = CG ] || ln -s "$entry" "$work/Data/"
-done
-cp -rL "$data/CG" "$work/Data/CG"
-cp "$camera" "$work/camera.dat"
-cd "$work"
-fail() { echo "$*" >&2; cat out.txt >&2; exit 1; }
+in_work_folder editable-effects
 bloom=Data/CG/bloom.glfx
 cp "$bloom" original.glfx
 
@@ -60,5 +46,23 @@ for _ in $(seq 1 $((150 * time_scale))); do [ "$(successes)" -ge 2 ] && break; s
 [ "$(successes)" -ge 2 ] || fail "the renamed save was not recompiled"
 after=$(redness after)
 [ "$after" -lt 100 ] || fail "after the renamed save the screen is still red (red - green $after)"
+
+# An include saved in place (the same text written again): every effect is
+# recompiled, since any of them may use it.
+effects=$(sed -n "1,/^Camera speed at/p" out.txt | grep -c "^Using technique ")
+recompiled=$(grep -c '^Successfully recompiled shader' out.txt)
+include=Data/CG/include/fullscreen.glfxh
+text=$(cat "$include")
+printf '%s\n' "$text" > "$include"
+for _ in $(seq 1 $((300 * time_scale))); do
+  [ "$(grep -c '^Successfully recompiled shader' out.txt)" -ge $((recompiled + effects)) ] && break
+  sleep 0.2
+done
+by_include=$(($(grep -c '^Successfully recompiled shader' out.txt) - recompiled))
+[ "$by_include" = "$effects" ] || fail "saving $include recompiled $by_include effects of $effects"
+grep '^Successfully recompiled shader' out.txt | tail -n +$((recompiled + 1)) |
+  grep -q '"cg_skinningshader"' ||
+  fail "saving $include did not recompile the skinning effect"
 kill $pid 2>/dev/null
-echo "red - green: before $before, saved in place $red, broken save $kept, saved by rename $after"
+echo "red - green: before $before, saved in place $red, broken save $kept, saved by rename $after;" \
+  "an include saved recompiled all $effects effects"

@@ -3,7 +3,6 @@
 # lines, presses Escape and expects a clean exit.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 

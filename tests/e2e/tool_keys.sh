@@ -4,16 +4,7 @@
 # screenshots/moatlight-YYYYMMDD-HHMMSS.png beside camera.dat.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-camera=$3
-probe=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cp "$camera" "$work/camera.dat"
-cd "$work"
-fail() { echo "$*" >&2; cat out.txt >&2 2>/dev/null; exit 1; }
+in_work_folder
 
 shot() {  # shot NAME FRAMES [OPTIONS...]: a fixed-step run that saves its last frame
   local name=$1 frames=$2

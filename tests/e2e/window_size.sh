@@ -5,16 +5,7 @@
 # back to the window.
 set -u
 . "$(dirname "$0")/lib.sh"
-program=$1
-data=$2
-camera=$3
-probe=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/Data"
-cp "$camera" "$work/camera.dat"
-cd "$work"
-fail() { echo "$*" >&2; cat out.txt >&2 2>/dev/null; exit 1; }
+in_work_folder
 
 shot() {  # shot NAME [OPTIONS...]: four fixed-step frames, the last one saved
   local name=$1

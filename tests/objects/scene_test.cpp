@@ -149,9 +149,14 @@ TEST(ViewpointFile, WrittenLinesReadBackAndBadLinesAreSkipped) {
     {
         std::ofstream out(file);
         out << formatViewpointLine(p, r) << "this line is damaged\n1 2 3\n\n"
-            << "7 8 9 0.1 0.2 0.3 2.5\n";
+            << "7 8 9 0.1 0.2 0.3 2.5\n"
+            << "1 2 3 4 5 6 7 8\n"           // an eighth number
+            << "1 2 3 4 5 6 7 speed\n";      // text after the seventh
     }
+    testing::internal::CaptureStderr();
     const std::vector<GViewpoint> list = loadViewpoints(file.string());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(": 4 lines are not seven numbers; skipped"),
+              std::string::npos);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].position.x, 1.5f);
     EXPECT_EQ(list[0].position.y, -2.25f);

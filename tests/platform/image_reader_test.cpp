@@ -48,6 +48,15 @@ struct TempFile {
 
 constexpr int TOP = 0x20, RIGHT = 0x10;
 
+// A 4 x 4 colour-mapped image header whose map has two entries of bits each.
+Bytes mappedHeader(int bits) {
+    Bytes h = header(1, 4, 4, 8, TOP);
+    h[1] = 1;
+    h[5] = 2;
+    h[7] = static_cast<std::uint8_t>(bits);
+    return h;
+}
+
 }  // namespace
 
 TEST(ImageReader, HeaderIsCheckedAgainstTheFile) {
@@ -75,6 +84,11 @@ TEST(ImageReader, HeaderIsCheckedAgainstTheFile) {
         {"packed, complete", header(10, 4, 4, 24, 0) + Bytes{0x8f} + red, 16384, true, ""},
         {"packed, one run short", header(10, 4, 4, 24, 0) + Bytes{0x8e} + red, 16384, false, "truncated"},
         {"packed, cut inside a packet", header(10, 4, 4, 24, 0) + Bytes{0x0f} + red, 16384, false, "truncated"},
+        // A 15-bit entry takes two bytes, as a 16-bit one does: the map is 4 bytes.
+        {"15-bit colour map, two indices short", mappedHeader(15) + Bytes(4, 0x1f) + Bytes(14, 0), 16384, false,
+         "truncated"},
+        {"16-bit colour map, two indices short", mappedHeader(16) + Bytes(4, 0x1f) + Bytes(14, 0), 16384, false,
+         "truncated"},
         {"id text past the end", [] { Bytes h = header(2, 1, 1, 24, 0); h[0] = 200; return h + Bytes{0, 0, 255}; }(),
          16384, false, "truncated"},
     };

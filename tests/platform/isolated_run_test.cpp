@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/IsolatedRun.h"
@@ -58,4 +59,14 @@ TEST(IsolatedRun, TrialsRunSideBySideAndTheTimeLimitCountsFromTheStart) {
     EXPECT_EQ(second.finish(10s).kind, Kind::Failed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 390ms);  // not one after the other
     EXPECT_EQ(second.finish(10s).kind, Kind::Failed);  // asked again: the same answer
+}
+
+// A trial collected after its limit has already passed is stopped at once: the
+// limit counts from the trial's start, not from the call to finish.
+TEST(IsolatedRun, ALimitPassedBeforeFinishStopsTheTrialAtOnce) {
+    IsolatedTrial trial([] { for (;;) pause(); return true; });
+    std::this_thread::sleep_for(1500ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(trial.finish(1s).kind, Kind::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);  // not a second more
 }

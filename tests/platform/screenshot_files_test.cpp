@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,6 +29,33 @@ TEST(ScreenshotFiles, NamesByTimeAndNeverOverwrites) {
     std::getline(kept, text);
     EXPECT_EQ(text, "an earlier picture");
     fs::remove_all(folder.parent_path());
+}
+
+// The name is the local time's year, month, day, hours, minutes and seconds.
+TEST(ScreenshotFiles, TheNameIsTheLocalTime) {
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone != nullptr ? zone : "";
+    const fs::path folder = fs::temp_directory_path() / ("moatlight-stamp-" + std::to_string(::getpid()));
+    struct Case {
+        const char* zone;
+        std::time_t when;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"UTC0", 1700000000, "moatlight-20231114-221320.png"},
+        {"UTC0", 1041476705, "moatlight-20030102-030505.png"},
+        {"XYZ-2", 1700000000, "moatlight-20231115-001320.png"},  // two hours east of UTC: the next day
+    };
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        std::string why;
+        const std::string path = reserveScreenshotFile(folder.string(), c.when, why);
+        EXPECT_EQ(fs::path(path).filename().string(), c.name) << c.zone << " " << why;
+    }
+    if (zone != nullptr) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+    tzset();
+    fs::remove_all(folder);
 }
 
 TEST(ScreenshotFiles, AFolderThatCannotBeMadeIsAReason) {

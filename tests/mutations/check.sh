@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes each mutation of mutations.txt in turn (a small plausible bug in the
+# source), builds, runs the tests named for it and expects at least one to
+# fail; the source is put back after each. A mutation that survives names a
+# behaviour whose tests check shapes rather than values.
+#   tests/mutations/check.sh [BUILD_DIR]      (after a build; minutes)
+# Each line of mutations.txt: FILE, TEXT, REPLACEMENT and CTEST_REGEX separated
+# by tabs; \n in TEXT and REPLACEMENT is a line break.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+survivors=0
+while IFS=$'\t' read -r file text replacement tests; do
+  [[ -z $file || $file == \#* ]] && continue
+  cp "$root/$file" "$root/$file.orig"
+  python3 - "$root/$file" "$text" "$replacement" <<'PY' || { echo "mutation not applicable: $file: $text"; mv "$root/$file.orig" "$root/$file"; survivors=$((survivors + 1)); continue; }
+import sys
+path, text, replacement = (a.replace("\\n", "\n") for a in sys.argv[1:4])
+source = open(path).read()
+if source.count(text) != 1:
+    sys.exit(1)
+open(path, "w").write(source.replace(text, replacement))
+PY
+  if ! cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1 </dev/null; then
+    verdict="does not build"
+  elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" >/dev/null 2>&1 </dev/null); then
+    verdict="SURVIVED"
+    survivors=$((survivors + 1))
+  else
+    verdict="caught: $(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')"
+  fi
+  mv "$root/$file.orig" "$root/$file"
+  echo "$file: '$text' -> '$replacement': $verdict"
+done <"$(dirname "$0")/mutations.txt"
+cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1
+echo "$survivors mutation(s) survived"
+[ "$survivors" = 0 ]
