@@ -1,28 +1,52 @@
 #!/usr/bin/env bash
 # All set-up, then the demo: fullscreen on the current display when there is
-# one (extra arguments go to the demo). Without a display the demo is rendered
-# headless under Xvfb from several viewpoints of its flight and the pictures are
-# saved as PNG (extra arguments then choose them: VIEWPOINT[:FRAMES] ...).
+# one. Without a display the demo is rendered headless under Xvfb from several
+# viewpoints of its flight and the pictures are saved as PNG.
+#   bash scripts/run.sh [DEMO OPTIONS] [VIEWPOINT[:FRAMES] ...]
+# Demo options (--quality low, --size 800x600, ...) go to the demo either way;
+# VIEWPOINT[:FRAMES] arguments pick shots, rendered as pictures on the display
+# or, without one, under Xvfb (bash scripts/run.sh --quality low 19:2 6:10).
 # --video records the opening flight instead, as build/flight.mp4 (on the
-# display when there is one, otherwise under Xvfb); further arguments go to the
+# display when there is one, otherwise under Xvfb); the other options go to the
 # demo (--quality low makes it quicker on a software renderer).
+# MOATLIGHT_NO_SETUP=1 skips the set-up and build, MOATLIGHT_BUILD_DIR names
+# another build folder and MOATLIGHT_SHOTS_DIR another folder for the shots.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/build.sh
-if [ "${1:-}" = "--video" ]; then
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+[ -n "${MOATLIGHT_NO_SETUP:-}" ] || bash scripts/build.sh
+build=${MOATLIGHT_BUILD_DIR:-$root/build}
+
+# The demo's options that take a value, so that a value is never read as a shot.
+with_value=" --size --frames --screenshot --viewpoint --step --quality --press --record "
+video= options=() shots=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --video) video=1 ;;
+    --benchmark)
+      options+=("$1")
+      if [ $# -gt 1 ] && [[ $2 == *.csv ]]; then options+=("$2"); shift; fi ;;
+    -*)
+      options+=("$1")
+      if [[ $with_value == *" $1 "* ]] && [ $# -gt 1 ]; then options+=("$2"); shift; fi ;;
+    *) shots+=("$1") ;;
+  esac
   shift
-  cd build
-  wrap=()
-  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then wrap=(../tests/with-xvfb.sh); fi
+done
+
+display=
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then display=1; fi
+wrap=()
+[ -n "$display" ] || wrap=("$root/tests/with-xvfb.sh")
+cd "$build"
+if [ -n "$video" ]; then
   echo "Recording the opening flight into $(pwd)/flight.mp4 (a software renderer takes minutes) ..."
-  "${wrap[@]}" ./moatlight --windowed --record flight.mp4 "$@"
-  exit
+  exec "${wrap[@]}" ./moatlight --windowed --record flight.mp4 "${options[@]}"
 fi
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  cd build
-  exec ./moatlight "$@"
+if [ -n "$display" ] && [ ${#shots[@]} = 0 ]; then
+  exec ./moatlight "${options[@]}"
 fi
-shots=$(pwd)/build/screenshots
-echo "No display found: rendering the demo headless under Xvfb into $shots ..."
-bash scripts/screenshots.sh "$shots" "$@"
-echo "Screenshots of the demo are in $shots"
+shots_dir=${MOATLIGHT_SHOTS_DIR:-$build/screenshots}
+[ -n "$display" ] || echo "No display found: rendering the demo headless under Xvfb into $shots_dir ..."
+MOATLIGHT_BUILD_DIR=$build bash "$root/scripts/screenshots.sh" "$shots_dir" "${shots[@]}" -- "${options[@]}"
+echo "Screenshots of the demo are in $shots_dir"

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/BenchmarkRun.h"
@@ -164,6 +165,13 @@ int runProgram(const LaunchOptions& options) {
     GApplication::instance().requestedHeight = options.height;
     if (initialize(options.fullscreen) != 0) {
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
+        const char* display = std::getenv("DISPLAY");
+        if ((options.benchmark || recording) && (display == nullptr || *display == '\0')) {
+            std::cerr << "Without a display, run it on a virtual one from the build folder: ../tests/with-xvfb.sh "
+                         "./moatlight "
+                      << (recording ? "--record FILE.mp4" : "--benchmark [FILE.csv]")
+                      << " (a recording also: bash scripts/run.sh --video)" << std::endl;
+        }
         return 999;
     }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -175,7 +183,18 @@ int runProgram(const LaunchOptions& options) {
     GScene& scene = GScene::instance();
     FrameDriver driver;
     if (options.trace) driver.trace = &std::cout;
-    if (options.startViewpoint > 0 && static_cast<size_t>(options.startViewpoint) + 1 < scene.viewpoints.size()) {
+    if (options.startViewpoint > 0 && static_cast<size_t>(options.startViewpoint) + 1 >= scene.viewpoints.size()) {
+        // The last viewpoint ends the flight: a flight can start at any other.
+        const size_t count = scene.viewpoints.size();
+        std::cerr << "Error: --viewpoint takes "
+                  << (count >= 2 ? "0 to " + std::to_string(count - 2) + " (camera.dat holds " + std::to_string(count) +
+                                       " viewpoints; the last ends the flight)"
+                                 : "only 0 (camera.dat holds no flight)")
+                  << ", not " << options.startViewpoint << std::endl;
+        app.closeWindow();
+        return 2;
+    }
+    if (options.startViewpoint > 0) {
         // Camera and block where the flight would have brought them; from the
         // start the first frame does both itself.
         scene.currentViewpoint = static_cast<unsigned int>(options.startViewpoint);

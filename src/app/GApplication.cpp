@@ -104,6 +104,9 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     glfwSetKeyCallback(glfwWindow, glfwKeyCallback);
     windowInput = std::make_unique<GlfwInputSource>(glfwWindow);
     input = windowInput.get();
+    // Mouse look turns by the cursor's motion from here on: the first frame
+    // starts from where the cursor is now, not from the window's corner.
+    input->cursorPosition(mouseX, mouseY);
     glfwSetMouseButtonCallback(glfwWindow, glfwMouseButtonCallback);
 
     glewExperimental = GL_TRUE;

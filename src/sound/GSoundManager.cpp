@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alut.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,21 @@
 #include "platform/RegularFiles.h"
 
 namespace {
+
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound device the libraries underneath would each print their own
+// errors before the demo's one warning. OpenAL's log level (unless the user
+// set one) and ALSA's error handler, the hooks both document, keep them quiet.
+void quietenSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // The same ALSA library that OpenAL opens later; it stays loaded.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+}
 
 void warnUnreadable(const char* name) {
     if (name[0] == '\0') return;
@@ -83,6 +99,7 @@ void GSoundManager::loadSounds(const std::string& listPath) {
     if (std::none_of(entries.begin(), entries.end(), [](const SoundEntry& e) { return std::strcmp(e.name, MUSIC_FILE) == 0; }))
         std::cerr << "Warning: the sound list " << listPath << " does not name the music " << MUSIC_FILE
                   << "; the demo runs without music." << std::endl;
+    quietenSoundLibraries();
     if (alutInit(nullptr, nullptr) != AL_TRUE) {
         std::cerr << "Warning: no sound device (" << alutGetErrorString(alutGetError())
                   << "); the demo runs without sound." << std::endl;

@@ -36,21 +36,37 @@ xf=$(echo "$further" | awk '{print $3}')
 awk -v a="$xs" -v b="$xf" 'BEGIN { exit !(a > 0 && b > a && b < 100) }' ||
   { echo "fixed steps: 0.5 s gave $stepped, 1 s gave $further" >&2; exit 1; }
 
+# The first frame looks where the flight says: two viewpoints turned alike,
+# and after one frame the camera is turned just so (the mouse has not moved).
+printf '0 0 400 0.25 -0.5 0 1\n100 0 400 0.25 -0.5 0 1\n' > camera.dat
+first=$(run --frames 1 --step 0.25)
+[ "$(echo "$first" | awk '{print $7, $8, $9}')" = "0.25 -0.5 0" ] || { echo "the first frame: $first" >&2; exit 1; }
+
+# A viewpoint where no flight can start is refused with 2, naming the range:
+# the demo's flight of 24 viewpoints starts at 0 to 22.
+cp "$camera" camera.dat
+for bad in 23 99; do
+  "$program" --windowed --frames 1 --viewpoint $bad >out.txt 2>&1
+  status=$?
+  [ "$status" = 2 ] && grep -q "^Error: --viewpoint takes 0 to 22 (camera.dat holds 24 viewpoints; the last ends the flight), not $bad$" out.txt ||
+    { echo "--viewpoint $bad ended with $status:" >&2; cat out.txt >&2; exit 1; }
+done
+run --viewpoint 22 >/dev/null
+
 # A damaged file: bad lines are skipped, one viewpoint is no flight. Without a
-# flight nothing overwrites the first frame's mouse look: the previous cursor
-# position starts at the window corner and the hidden cursor sits in the middle
-# of the 1280 x 1024 window, so the camera turns by -0.001 * (512, 640).
-still="camera at 0 0 400 turned -0.512 -0.64 0"
+# flight only the mouse turns the camera, and the mouse has not moved: mouse
+# look starts from where the cursor is when the window opens.
+still="camera at 0 0 400 turned 0 0 0"
 printf 'not numbers at all\n1 2 3\n5.0 6.0 7.0 0 0 0 1\n' > camera.dat
 line=$(run)
 [ "$line" = "$still" ] || { echo "damaged file: $line" >&2; exit 1; }
 
 # Lines that would stall the flight for ever (NaN, infinity, a negative speed)
-# are skipped with a warning each: the flight runs over the good ones and ends,
-# then the mouse look takes over as above.
+# are skipped with a warning each: the flight runs over the good ones and ends
+# at the last, where the unmoved mouse leaves it.
 printf '0 0 0 0 0 0 1\nnan 0 0 0 0 0 1\n0 inf 0 0 0 0 1\n50 0 0 0 0 0 -1\n100 0 0 0 0 0 1\n200 0 0 0 0 0 1\n' > camera.dat
 line=$(run --step 1)
-[ "$line" = "camera at 100 0 0 turned -0.512 -0.64 0" ] || { echo "bad lines: $line" >&2; cat out.txt >&2; exit 1; }
+[ "$line" = "camera at 100 0 0 turned 0 0 0" ] || { echo "bad lines: $line" >&2; cat out.txt >&2; exit 1; }
 for n in 2 3 4; do
   grep -q "^Warning: camera.dat line $n: " out.txt || { echo "no warning for line $n" >&2; cat out.txt >&2; exit 1; }
 done

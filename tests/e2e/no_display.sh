@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Without a display the demo must not go on into GL: a clear message on
 # standard error and exit code 999 (seen by the shell as 999 mod 256 = 231).
+# The benchmark and the recording also say how to run them headless. The sound
+# libraries print nothing of their own: without a sound device the demo's one
+# warning is the only line about it.
 set -u
 program=$1
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
+fail() { echo "$*" >&2; cat "$err" >&2; exit 1; }
 
-DISPLAY=:31999 "$program" >/dev/null 2>"$err"
-status=$?
-if [ "$status" != 231 ]; then
-  echo "expected exit status 231 (999), got $status" >&2
-  exit 1
-fi
-if ! grep -q "Error: " "$err"; then
-  echo "expected an error message on standard error, got:" >&2
-  cat "$err" >&2
-  exit 1
-fi
-echo "no display: '$(tail -n 1 "$err")', status 231 (999)"
+for options in "" "--benchmark" "--record video.mp4"; do
+  # shellcheck disable=SC2086
+  DISPLAY= "$program" $options >/dev/null 2>"$err"
+  status=$?
+  [ "$status" = 231 ] || fail "'$options': expected exit status 231 (999), got $status"
+  grep -q "^Error: " "$err" || fail "'$options': expected an error message on standard error"
+  if [ -n "$options" ]; then
+    grep -q "^Without a display, run it on a virtual one from the build folder: ../tests/with-xvfb.sh ./moatlight ${options%% *}" "$err" ||
+      fail "'$options': no hint at running it headless"
+  fi
+  if grep -q "^ALSA lib\|^AL lib" "$err"; then fail "'$options': the sound libraries printed their own lines"; fi
+  [ "$(grep -c "no sound device" "$err")" -le 1 ] || fail "'$options': more than one warning about the sound device"
+done
+echo "no display: '$(grep "^Error: " "$err" | tail -n 1)', status 231 (999), with a hint for --benchmark and --record"

@@ -29,7 +29,9 @@ PY
   else
     verdict="caught: $(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')"
   fi
+  # Put back with a new time stamp, so that the build does not keep the mutant.
   mv "$root/$file.orig" "$root/$file"
+  touch "$root/$file"
   echo "$file: '$text' -> '$replacement': $verdict"
 done <"$(dirname "$0")/mutations.txt"
 cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1
