@@ -44,18 +44,27 @@ run_case() {
     random) head -c "$size" /dev/urandom >"$target" ;;
   esac
   # A run that could not even reach the X server says nothing about the file:
-  # it is tried again (seen once in two hundred runs on a loaded machine).
+  # it is tried again (seen once in two hundred runs on a loaded machine). So
+  # is a run ended by SIGINT, SIGTERM or SIGHUP: the demo never sends these
+  # (traced: on a damaged effect it ends by exit_group(999) and its model trials
+  # by exit_group(0)), so they come from outside, from whoever interrupts the
+  # test run; a case interrupted three times is reported as such.
   local attempt status
   for attempt in 1 2 3; do
     (cd "$dir" && timeout -k 5 $((60 * ${TEST_TIME_SCALE:-1})) "$binary" --windowed --frames 2 --quality low >"$dir/out" 2>"$dir/err")
     status=$?
-    grep -q "Failed to open display" "$dir/err" || break
+    if ! grep -q "Failed to open display" "$dir/err" && [ "$status" != 130 ] && [ "$status" != 143 ] &&
+      [ "$status" != 129 ]; then
+      break
+    fi
     sleep 1
   done
   local verdict=ok name
   name=$(basename "$file")
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     verdict="HANG"
+  elif [ "$status" = 130 ] || [ "$status" = 143 ] || [ "$status" = 129 ]; then
+    verdict="INTERRUPTED FROM OUTSIDE (SIGNAL $((status - 128))) THREE TIMES"
   elif [ "$status" -gt 128 ] && [ "$status" -le 192 ]; then
     verdict="SIGNAL $((status - 128))"
   elif [ "$status" != 0 ] && [ "$status" != 231 ]; then
