@@ -66,9 +66,13 @@ pid=
 [ "$exit_status" = 0 ] || fail "exit $exit_status"
 
 grep "^resources at frame 100:" "$out"
-grep "^resources at frame" "$out" | tail -n 1
+grep "^resources at frame [0-9]*00:" "$out" | tail -n 1
 first=$(grep "^resources at frame 100:" "$out")
-final=$(grep "^resources at frame" "$out" | tail -n 1)
+# Both figures come from the reports taken at the same point of a frame (every
+# 100 frames), not from the one after Escape: that one may catch the driver's
+# threads mid-allocation on a busy machine (seen once: 24 MB more at the end
+# than two frames before).
+final=$(grep "^resources at frame [0-9]*00:" "$out" | tail -n 1)
 objects() { echo "$1" | sed 's/.* kB, textures/textures/'; }
 resident() { echo "$1" | sed 's/.*resident \([0-9]*\) kB.*/\1/'; }
 heap() { echo "$1" | sed 's/.*heap \([0-9]*\) kB.*/\1/'; }
