@@ -134,11 +134,16 @@ int GTextureCache::makeTexture(const std::string& fileName, bool read, const Ima
 
 void GTextureCache::setAnisotropicFiltering(bool on) {
     anisotropicFiltering = on;
+    applyAnisotropy(on);
+}
+
+void GTextureCache::applyAnisotropy(bool on) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const GLfloat level = anisotropyLevel(on);
     for (const auto& [file, texture] : textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel(on));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }

@@ -26,6 +26,9 @@ public:
     // Sets the filtering of every texture loaded so far and of those to come:
     // the GL's largest anisotropy, or none.
     void setAnisotropicFiltering(bool on);
+    // Anisotropic taps on or off for the textures loaded so far, leaving the
+    // setting that textures loaded later follow as it is.
+    void applyAnisotropy(bool on);
 
     std::map<std::string, unsigned int> textures;
     std::set<std::string> unreadable;  // files already named as unreadable

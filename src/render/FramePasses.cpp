@@ -8,6 +8,7 @@
 #include "objects/GCamera.h"
 #include "objects/GLightSource.h"
 #include "objects/GSkyBox.h"
+#include "objects/GTextureCache.h"
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/GWaterGrid.h"
@@ -110,12 +111,20 @@ int GScene::waterPasses(int appFlags, double time, double frameTime) {
     const bool reflection = both || (waterFrame % 2) == 1;
     ++waterFrame;
     waterImagesFilled = true;
+    // The views drawn into the water images sample the scene's textures without
+    // anisotropic taps: the images are small and seen through waves, so the taps
+    // show nowhere there, and on the software renderer some views of the meadow
+    // in them made a frame take seconds (minutes at the medium preset's size).
+    GTextureCache& textures = *GTextureCache::instance();
+    const bool anisotropic = textures.anisotropicFiltering;
+    if (anisotropic) textures.applyAnisotropy(false);
     for (GGrid* grid : grids) {
         if (auto* water = dynamic_cast<GWaterGrid*>(grid)) {
             if (refraction) refractionPass(water, appFlags, time, frameTime);
             if (reflection) reflectionPass(water, appFlags, time, frameTime);
         }
     }
+    if (anisotropic) textures.applyAnisotropy(true);
     return 0;
 }
 
