@@ -72,8 +72,11 @@ int GScene::bloom(unsigned int sceneImage, unsigned int blurredImage) {
     GShaderRegistry* registry = GShaderRegistry::instance();
     GShader* shader = registry->getShader(effect_keys::BLOOM);
     if (shader == nullptr) return 0;
-    shader->setFloat("Antialiasing", (flags & SCENE_NO_ANTIALIASING) != 0 ? 0.0f : 1.0f);
     registry->beginShader(effect_keys::BLOOM);
+    // Without anti-aliasing a technique that reads the scene image as it is: a
+    // uniform switch inside one program would still cost the filter on a
+    // software renderer, which runs both sides of every branch.
+    if ((flags & SCENE_NO_ANTIALIASING) != 0) shader->useTechnique("BloomPlain");
     while (shader->nextPass()) {
         shader->setPassState();
         glEnable(GL_TEXTURE_2D);

@@ -50,6 +50,9 @@ public:
     virtual int enableTexture(std::string name) = 0;
     virtual int setTexture(std::string name, unsigned int texture) = 0;
     virtual int disableTexture(std::string name) = 0;
+    // Draws the next passes with the technique of that name when it is usable
+    // here, or, given "", with the one chosen at load; false when there is none.
+    virtual bool useTechnique(const std::string& techniqueName) { return techniqueName.empty(); }
 
     bool loaded = false;
     bool passPending = true;

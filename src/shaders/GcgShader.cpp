@@ -81,6 +81,20 @@ int GcgShader::prepare() {
     std::exit(999);
 }
 
+bool GcgShader::useTechnique(const std::string& techniqueName) {
+    if (techniqueName.empty() || effect == nullptr) {
+        technique = chosenTechnique;
+        return technique != nullptr;
+    }
+    for (fx::Technique* candidate = effect->firstTechnique(); candidate != nullptr; candidate = candidate->next()) {
+        if (candidate->name() == techniqueName && candidate->valid()) {
+            technique = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 int GcgShader::load() {
     const int result = compile();
     if (result != 0) return result;

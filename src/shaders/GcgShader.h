@@ -35,6 +35,7 @@ public:
     int enableTexture(std::string name) override;
     int setTexture(std::string name, unsigned int texture) override;
     int disableTexture(std::string name) override;
+    bool useTechnique(const std::string& techniqueName) override;
 
     // How many handle look-ups the cache could not answer.
     int lookupCount() const { return lookups; }
