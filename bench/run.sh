@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks from the build folder on a private Xvfb:
-# model loading, start-up (phases, CPU, peak memory) and the frame breakdown,
-# whose last line is the frame / floor ratio.
+# model loading, start-up (phases, CPU, peak memory), the frame breakdown,
+# whose last line is the frame / floor ratio, and the timedemo of the whole
+# flight at each preset with its worst frame against the median (a frame that
+# stalls shows as a large ratio; above 3 is flagged).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
@@ -10,3 +12,12 @@ export ALSOFT_DRIVERS=null  # no sound device needed, and none of its messages
 ../tests/with-xvfb.sh ./bench/model_bench
 ../tests/with-xvfb.sh ./bench/startup_bench
 ../tests/with-xvfb.sh ./bench/frame_bench
+for run in "high 1.0" "medium 1.0" "low 0.1"; do
+  set -- $run
+  ../tests/with-xvfb.sh ./moatlight --windowed --quality "$1" --step "$2" --benchmark 2>/dev/null |
+    awk -v preset="$1" -v step="$2" '
+      / mean / { mean = $2 } / median / { median = $2 } /95th pct/ { p95 = $3 } / worst / { worst = $2 }
+      /worst\/median/ { ratio = $2; at = $0; sub(/.*\(/, "(", at) }
+      END { printf "flight at %s (step %s s): mean %s ms, median %s, p95 %s, worst %s %s, worst/median %s%s\n",
+              preset, step, mean, median, p95, worst, at, ratio, (ratio > 3 ? "  STALL: above 3" : "") }'
+done

@@ -29,7 +29,12 @@ BenchmarkSummary summarize(const std::vector<BenchmarkFrame>& frames) {
     s.medianMs = percentile(ms, 50.0);
     s.p95Ms = percentile(ms, 95.0);
     s.p99Ms = percentile(ms, 99.0);
-    s.worstMs = *std::max_element(ms.begin(), ms.end());
+    const auto worst = std::max_element(frames.begin(), frames.end(),
+                                        [](const BenchmarkFrame& a, const BenchmarkFrame& b) { return a.frameMs < b.frameMs; });
+    s.worstMs = worst->frameMs;
+    s.worstFrame = worst->frame;
+    s.worstDemoTime = worst->demoTime;
+    s.worstOverMedian = s.medianMs > 0.0 ? s.worstMs / s.medianMs : 0.0;
     s.averageFps = total > 0.0 ? 1000.0 * count / total : 0.0;
     for (size_t p = 0; p < s.passMeanMs.size(); ++p) {
         double sum = 0.0;
@@ -96,6 +101,8 @@ void printBenchmarkSummary(std::ostream& out, const BenchmarkSummary& s, const B
         << "  95th pct      " << formatFixed(s.p95Ms, 2) << " ms\n"
         << "  99th pct      " << formatFixed(s.p99Ms, 2) << " ms\n"
         << "  worst         " << formatFixed(s.worstMs, 2) << " ms\n"
+        << "  worst/median  " << formatFixed(s.worstOverMedian, 2) << " (frame " << s.worstFrame << " at "
+        << formatFixed(s.worstDemoTime, 2) << " s)\n"
         << "  average fps   " << formatFixed(s.averageFps, 2) << "\n"
         << "  GPU ms per pass (mean):";
     for (size_t p = 0; p < s.passMeanMs.size(); ++p) {

@@ -22,6 +22,9 @@ struct BenchmarkSummary {
     long frames = 0;
     double meanMs = 0.0, medianMs = 0.0, p95Ms = 0.0, p99Ms = 0.0, worstMs = 0.0;
     double averageFps = 0.0;  // frames over the summed frame times
+    // The worst frame, and how many medians it took: a stall shows as a large ratio.
+    long worstFrame = 0;
+    double worstDemoTime = 0.0, worstOverMedian = 0.0;
     std::array<double, GpuPassTimer::PASS_COUNT> passMeanMs{};
 };
 

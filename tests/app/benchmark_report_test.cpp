@@ -29,7 +29,11 @@ TEST(BenchmarkReport, NearestRankPercentiles) {
 // 200 frames of 1..200 ms in a shuffled order: every figure of the summary is known.
 TEST(BenchmarkReport, SummaryFiguresOfKnownFrames) {
     std::vector<BenchmarkFrame> rows(200);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].frameMs = static_cast<double>(i + 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].frame = static_cast<long>(i + 1);
+        rows[i].demoTime = 0.5 * static_cast<double>(i + 1);
+        rows[i].frameMs = static_cast<double>(i + 1);
+    }
     std::shuffle(rows.begin(), rows.end(), std::mt19937(11));
     const BenchmarkSummary s = summarize(rows);
     EXPECT_DOUBLE_EQ(s.meanMs, 100.5);
@@ -37,6 +41,9 @@ TEST(BenchmarkReport, SummaryFiguresOfKnownFrames) {
     EXPECT_DOUBLE_EQ(s.p95Ms, 190.0);
     EXPECT_DOUBLE_EQ(s.p99Ms, 198.0);
     EXPECT_DOUBLE_EQ(s.worstMs, 200.0);
+    EXPECT_EQ(s.worstFrame, 200);
+    EXPECT_DOUBLE_EQ(s.worstDemoTime, 100.0);
+    EXPECT_DOUBLE_EQ(s.worstOverMedian, 2.0);
 }
 
 TEST(BenchmarkReport, SummaryAgreesWithItsRows) {
