@@ -3,15 +3,18 @@
 # source), builds, runs the tests named for it and expects at least one to
 # fail; the source is put back after each. A mutation that survives names a
 # behaviour whose tests check shapes rather than values.
-#   tests/mutations/check.sh [BUILD_DIR]      (after a build; minutes)
+#   tests/mutations/check.sh [BUILD_DIR [FILE_REGEX]]   (after a build; minutes)
+# FILE_REGEX limits the run to the mutations of the files it matches.
 # Each line of mutations.txt: FILE, TEXT, REPLACEMENT and CTEST_REGEX separated
-# by tabs; \n in TEXT and REPLACEMENT is a line break.
+# by tabs (no field empty: tabs in a row count as one); \n in TEXT and
+# REPLACEMENT is a line break.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 survivors=0
 while IFS=$'\t' read -r file text replacement tests; do
   [[ -z $file || $file == \#* ]] && continue
+  [[ -z ${2:-} || $file =~ ${2:-} ]] || continue
   cp "$root/$file" "$root/$file.orig"
   python3 - "$root/$file" "$text" "$replacement" <<'PY' || { echo "mutation not applicable: $file: $text"; mv "$root/$file.orig" "$root/$file"; survivors=$((survivors + 1)); continue; }
 import sys
@@ -22,7 +25,8 @@ if source.count(text) != 1:
 open(path, "w").write(source.replace(text, replacement))
 PY
   if ! cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1 </dev/null; then
-    verdict="does not build"
+    verdict="DOES NOT BUILD (the mutation tests nothing)"
+    survivors=$((survivors + 1))
   elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" >/dev/null 2>&1 </dev/null); then
     verdict="SURVIVED"
     survivors=$((survivors + 1))
