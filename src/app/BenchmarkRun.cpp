@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <unistd.h>
+
+#include "platform/WholeFile.h"
 
 namespace {
 constexpr auto PROGRESS_INTERVAL = std::chrono::seconds(2);
@@ -12,9 +15,11 @@ constexpr auto PROGRESS_INTERVAL = std::chrono::seconds(2);
 bool BenchmarkRun::open(const std::string& path, std::string& why) {
     csvPath = path;
     if (path.empty()) return true;
-    csv.open(path, std::ios::out | std::ios::trunc);
-    if (!csv) {
-        why = "cannot write the benchmark file " + path + " (" + std::strerror(errno) + ")";
+    // Checked now, before the window opens; the file itself is written whole at
+    // the end, so a run that fails leaves the one that was there.
+    std::string problem;
+    if (!canWriteFile(path, problem)) {
+        why = "cannot write the benchmark file " + path + " (" + problem + ")";
         return false;
     }
     return true;
@@ -63,10 +68,11 @@ bool BenchmarkRun::finish() {
     std::cerr << progressLine(static_cast<long>(rows.size()), static_cast<long>(rows.size()), elapsed) << std::endl;
     printBenchmarkSummary(std::cout, summarize(rows), setting);
     if (csvPath.empty()) return true;
+    std::ostringstream csv;
     writeBenchmarkCsv(csv, rows, setting);
-    csv.close();
-    if (!csv) {
-        std::cerr << "Error: could not write the benchmark file " << csvPath << std::endl;
+    std::string why;
+    if (!writeWholeFile(csvPath, csv.str(), why)) {
+        std::cerr << "Error: could not write the benchmark file " << csvPath << " (" << why << ")" << std::endl;
         return false;
     }
     std::cout << "wrote " << rows.size() << " frames to " << csvPath << "\n" << std::flush;

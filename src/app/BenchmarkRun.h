@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,9 @@
 // and at the end prints the summary and writes the CSV file.
 class BenchmarkRun {
 public:
-    // Opens the CSV file (when one is named) before anything else starts, so
-    // that an unwritable name fails at once. False with the reason in why.
+    // Checks that the CSV file (when one is named) can be written before
+    // anything else starts, so that an unwritable name fails at once, without
+    // touching a file that is there. False with the reason in why.
     bool open(const std::string& csvPath, std::string& why);
     // From here on frames are timed; frames is the flight's length for the progress line.
     void start(long frames, const BenchmarkSetting& setting);
@@ -24,7 +24,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     std::string csvPath;
-    std::ofstream csv;
     BenchmarkSetting setting;
     long expectedFrames = 0;
     std::vector<BenchmarkFrame> rows;

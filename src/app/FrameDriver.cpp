@@ -60,13 +60,15 @@ bool moveCharacterBlock(const std::vector<GModelInstance*>& instanceList, int vi
     return false;
 }
 
-void saveFrame(const GApplication& app, const std::string& path) {
+bool saveFrame(const GApplication& app, const std::string& path) {
     const CapturedImage image = captureFramebuffer(app.width, app.height);
-    if (writePng(image, path)) {
-        std::cout << "saved the last frame to " << path << "\n";
-    } else {
-        std::cerr << "Error: could not write the screenshot " << path << std::endl;
+    std::string why;
+    if (!writePng(image, path, why)) {
+        std::cerr << "Error: could not write the screenshot " << path << " (" << why << ")" << std::endl;
+        return false;
     }
+    std::cout << "saved the last frame to " << path << "\n";
+    return true;
 }
 
 }  // namespace
@@ -229,6 +231,7 @@ int runProgram(const LaunchOptions& options) {
     double lastTime = fixedStep ? 0.0 : glfwGetTime();
     if (fixedStep) scene.setAnimationStartTimes(0.0);
     long framesDrawn = 0;
+    bool screenshotWritten = true;
     while (!app.quitRequested()) {
         const double t = fixedStep ? static_cast<double>(framesDrawn + 1) * options.fixedStep : glfwGetTime();
         const double dt = t - lastTime;
@@ -241,7 +244,7 @@ int runProgram(const LaunchOptions& options) {
             // Read the finished frame from the back buffer, just before its swap.
             app.beforeSwap = [&, saveLast] {
                 if (recording) recorder.addFrame();
-                if (saveLast) saveFrame(app, options.screenshotPath);
+                if (saveLast && !saveFrame(app, options.screenshotPath)) screenshotWritten = false;
             };
         }
         app.update(t, dt);
@@ -256,7 +259,7 @@ int runProgram(const LaunchOptions& options) {
         if (lastFrame) break;
     }
     if (options.reportResources) reportResources(framesDrawn);
-    bool written = !options.benchmark || benchmark.finish();
+    bool written = (!options.benchmark || benchmark.finish()) && screenshotWritten;
     if (recording) {
         std::string why;
         if (recorder.finish(why)) {

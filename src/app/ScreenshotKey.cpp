@@ -16,14 +16,15 @@ std::string saveScreenshotOfFrame(int width, int height) {
     std::string why;
     const std::string path = reserveScreenshotFile(SCREENSHOT_FOLDER, std::time(nullptr), why);
     if (!path.empty()) {
-        if (writePng(captureFramebuffer(width, height), path)) {
+        std::string problem;
+        if (writePng(captureFramebuffer(width, height), path, problem)) {
             std::cout << "saved screenshot " << path << "\n" << std::flush;
             GTextRenderer::instance().addMessage("saved screenshot " + path);
             return path;
         }
         std::error_code ignored;
         std::filesystem::remove(path, ignored);  // not an empty file left behind
-        why = "cannot write " + path;
+        why = "cannot write " + path + " (" + problem + ")";
     }
     std::cerr << "Error: the screenshot was not saved: " << why << std::endl;
     GTextRenderer::instance().addMessage("screenshot not saved: " + why);

@@ -4,8 +4,10 @@
 
 #include "app/FrameDriver.h"
 #include "app/LaunchOptions.h"
+#include "platform/Console.h"
 
 int main(int argc, char** argv) {
+    keepStandardStreamsOpen();
     const LaunchOptions options = LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {
         case LaunchOptions::Action::Help:

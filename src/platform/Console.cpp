@@ -1,6 +1,9 @@
 #include "platform/Console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <iostream>
@@ -21,6 +24,15 @@ bool useColor() {
 }  // namespace
 
 void setColorMode(ColorMode mode) { colorMode = mode; }
+
+void keepStandardStreamsOpen() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open returns the lowest free number: the closed one.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
+}
 
 void setConsoleColor(std::ostream& out, ConsoleColor color) {
     if (!useColor()) return;

@@ -14,3 +14,8 @@ void setConsoleColor(std::ostream& out, ConsoleColor color);
 // A modal message box has no place in a console program here: the caption and
 // the text go to standard error as one line.
 void showErrorBox(const std::string& text, const std::string& caption);
+
+// Opens /dev/null on standard input, output and error where they are closed,
+// so that no file the program opens later (the X connection, a CSV) takes
+// their numbers and receives the program's messages.
+void keepStandardStreamsOpen();

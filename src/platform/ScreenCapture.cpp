@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/WholeFile.h"
+
 CapturedImage captureFramebuffer(int width, int height) {
     CapturedImage image;
     image.width = width;
@@ -25,10 +27,18 @@ CapturedImage captureFramebuffer(int width, int height) {
     return image;
 }
 
-bool writePng(const CapturedImage& image, const std::string& path) {
+bool writePng(const CapturedImage& image, const std::string& path, std::string& why) {
     // A screenshot is an opaque picture, whatever alpha the framebuffer kept.
     std::vector<std::uint8_t> opaque = image.rgba;
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, opaque.data(),
-                          image.width * 4) != 0;
+    // Encoded in memory first, so that the file is written in one checked piece.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, opaque.data(), image.width * 4) == 0) {
+        why = "the picture could not be encoded";
+        return false;
+    }
+    return writeWholeFile(path, png, why);
 }

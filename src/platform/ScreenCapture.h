@@ -14,5 +14,5 @@ struct CapturedImage {
 };
 
 CapturedImage captureFramebuffer(int width, int height);
-// Writes the image as PNG; false when the file cannot be written.
-bool writePng(const CapturedImage& image, const std::string& path);
+// Writes the image as PNG, whole or not at all; false with the reason in why.
+bool writePng(const CapturedImage& image, const std::string& path, std::string& why);

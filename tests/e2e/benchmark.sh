@@ -63,3 +63,18 @@ run --benchmark missing-folder/run.csv
 grep -q "cannot write the benchmark file missing-folder/run.csv" err.txt || fail "no message for the unwritable CSV"
 grep -q "glfw window opened" out.txt && fail "the window opened before the CSV was refused"
 echo "without a file: summary only; unwritable file: exit 1 before the window"
+
+# A file that cannot take the rows (a full device) is one clear message and
+# exit 1; a run that ends without rows keeps the file that was there.
+printf '%s\n' '0 0 400 0 0 0 1' '-190 -40 440 -0.5 -0.6 0 1' > camera.dat
+run --benchmark /dev/full --step 0.5
+[ "$exit_status" = 1 ] || fail "--benchmark /dev/full ended with $exit_status"
+grep -q "^Error: could not write the benchmark file /dev/full (No space left on device)$" err.txt ||
+  fail "no message for the full device"
+echo "an earlier run" > kept.csv
+printf '%s\n' '0 0 400 0 0 0 0' '-190 -40 440 -0.5 -0.6 0 1' > camera.dat
+run --benchmark kept.csv --step 0.5
+[ "$exit_status" = 1 ] && [ "$(cat kept.csv)" = "an earlier run" ] ||
+  fail "a benchmark that could not run ended with $exit_status and left kept.csv as: $(head -c 200 kept.csv)"
+[ "$(ls -A | grep -c '^\.moatlight-')" = 0 ] || fail "a temporary file was left: $(ls -A)"
+echo "/dev/full: exit 1 with the reason; a failed run keeps the file that was there"

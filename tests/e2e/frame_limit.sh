@@ -23,4 +23,10 @@ pid=$!
 wait_for_exit $pid 60 || exit 1
 [ "$exit_status" = 0 ] || { echo "'--quality low' ended with $exit_status" >&2; cat "$out" >&2; exit 1; }
 if grep -q "quality low" "$out"; then echo "the low preset still suggested itself" >&2; exit 1; fi
-echo "--frames 3 ended by itself with 0 (fullscreen, windowed, low quality)"
+# With standard output and error closed the demo runs as usual: nothing it
+# opens later takes their numbers (the X connection did, and hung).
+"$program" --windowed --quality low --frames 2 >&- 2>&- &
+pid=$!
+wait_for_exit $pid 60 || exit 1
+[ "$exit_status" = 0 ] || { echo "with standard output and error closed the demo ended with $exit_status" >&2; exit 1; }
+echo "--frames 3 ended by itself with 0 (fullscreen, windowed, low quality, standard streams closed)"

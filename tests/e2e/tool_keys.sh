@@ -28,6 +28,14 @@ left=$("$probe" differ plain.png hidden.png $panel)
 awk -v c="$left" 'BEGIN { exit !(c < 0.01) }' || fail "F4 twice: $left of the panel still differs"
 echo "F4: $changed of the panel covered, after a second F4 $left"
 
+# A last frame that cannot be written is an error and exit 1, never "saved".
+"$program" --windowed --quality low --frames 1 --screenshot /dev/full >out.txt 2>&1
+status=$?
+[ "$status" = 1 ] || fail "--screenshot /dev/full ended with $status"
+grep -q "^Error: could not write the screenshot /dev/full (No space left on device)$" out.txt || fail "no message for /dev/full"
+grep -q "^saved" out.txt && fail "/dev/full was reported saved"
+echo "--screenshot /dev/full: exit 1 with the reason"
+
 # F12 before the first frame: that frame is saved, the same picture --screenshot reads.
 shot first.png 1 --press F12
 saved=$(ls screenshots/moatlight-*.png 2>/dev/null)

@@ -1,0 +1,101 @@
+#include "platform/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string reason() { return std::strerror(errno); }
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view bytes, std::string& why) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n < 0 ? reason() : "the write made no progress";
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& why) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe: nothing to replace, only to write into.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            why = reason();
+            return false;
+        }
+        const bool written = writeAll(fd, bytes, why);
+        const bool closed = ::close(fd) == 0;
+        if (written && !closed) why = reason();
+        return written && closed;
+    }
+    std::string temporary = folderOf(path) + "/.moatlight-XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = reason();
+        return false;
+    }
+    temporary = name.data();
+    // The new file gets the usual permissions of a file the user makes, not mkstemp's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    bool ok = writeAll(fd, bytes, why);
+    if (ok && ::fsync(fd) != 0) {
+        why = reason();
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        why = reason();
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        why = reason();
+        ok = false;
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool canWriteFile(const std::string& path, std::string& why) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            why = "it is a folder";
+            return false;
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            why = reason();
+            return false;
+        }
+        return true;
+    }
+    const std::string folder = folderOf(path);
+    if (::access(folder.c_str(), W_OK) != 0) {
+        why = reason();
+        return false;
+    }
+    return true;
+}

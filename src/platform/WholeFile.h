@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Files written whole or not at all: the bytes go into a temporary file beside
+// the target, every write, the flush to the disk and the close are checked,
+// and only then is it renamed onto the target. A write that fails therefore
+// never leaves a part of a file behind nor destroys the file that was there.
+// A target that exists and is not a regular file (a device such as /dev/null,
+// a pipe) is written as it is, every write and the close checked.
+// Returns false with the reason ("No space left on device", …) in why.
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& why);
+
+// Whether a file could be written there, without touching one that exists:
+// false with the reason when its folder is missing or it cannot be written.
+bool canWriteFile(const std::string& path, std::string& why);
