@@ -2,7 +2,10 @@
 # Makes each mutation of mutations.txt in turn (a small plausible bug in the
 # source), builds, runs the tests named for it and expects at least one to
 # fail; the source is put back after each. A mutation that survives names a
-# behaviour whose tests check shapes rather than values.
+# behaviour whose tests check shapes rather than values. The tests run with
+# their usual rights, so a mutation must not be able to harm anything outside
+# a test's folder: one that deleted its output file once took /dev/full with
+# it when run as root.
 #   tests/mutations/check.sh [BUILD_DIR [FILE_REGEX]]   (after a build; minutes)
 # FILE_REGEX limits the run to the mutations of the files it matches.
 # Each line of mutations.txt: FILE, TEXT, REPLACEMENT and CTEST_REGEX separated
