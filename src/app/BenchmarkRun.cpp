@@ -1,7 +1,5 @@
 #include "app/BenchmarkRun.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
