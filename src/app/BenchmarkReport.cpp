@@ -71,8 +71,12 @@ std::string formatFixed(double value, int decimals) {
 namespace {
 
 std::string describe(const BenchmarkSetting& setting) {
-    return "quality " + setting.quality + ", " + std::to_string(setting.width) + "x" +
-           std::to_string(setting.height) + ", step " + formatFixed(setting.step, 6) + " s, renderer " +
+    std::string size = std::to_string(setting.width) + "x" + std::to_string(setting.height);
+    for (const BenchmarkResize& r : setting.resized) {
+        size += " then " + std::to_string(r.width) + "x" + std::to_string(r.height) + " from frame " +
+                std::to_string(r.fromFrame);
+    }
+    return "quality " + setting.quality + ", " + size + ", step " + formatFixed(setting.step, 6) + " s, renderer " +
            setting.renderer;
 }
 

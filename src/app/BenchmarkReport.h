@@ -28,12 +28,20 @@ struct BenchmarkSummary {
     std::array<double, GpuPassTimer::PASS_COUNT> passMeanMs{};
 };
 
-// What was measured on what: the preset, the window size and the GL renderer.
+// A window size the run changed to (F11, or the window resized) from a frame on.
+struct BenchmarkResize {
+    long fromFrame = 0;
+    int width = 0, height = 0;
+};
+
+// What was measured on what: the preset, the window size (and every size it
+// changed to) and the GL renderer.
 struct BenchmarkSetting {
     std::string quality;
     int width = 0, height = 0;
     double step = 0.0;
     std::string renderer;
+    std::vector<BenchmarkResize> resized;
 };
 
 // The nearest-rank percentile (0 < p <= 100) of values; 0 for none.

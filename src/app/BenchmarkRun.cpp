@@ -33,8 +33,11 @@ void BenchmarkRun::start(long frames, const BenchmarkSetting& how) {
     started = lastFrameEnd = lastProgress = Clock::now();
 }
 
-void BenchmarkRun::frameEnded(long frame, double demoTime) {
+void BenchmarkRun::frameEnded(long frame, double demoTime, int width, int height) {
     const auto now = Clock::now();
+    const int lastWidth = setting.resized.empty() ? setting.width : setting.resized.back().width;
+    const int lastHeight = setting.resized.empty() ? setting.height : setting.resized.back().height;
+    if (width != lastWidth || height != lastHeight) setting.resized.push_back({frame, width, height});
     BenchmarkFrame row;
     row.frame = frame;
     row.demoTime = demoTime;

@@ -17,7 +17,8 @@ public:
     bool open(const std::string& csvPath, std::string& why);
     // From here on frames are timed; frames is the flight's length for the progress line.
     void start(long frames, const BenchmarkSetting& setting);
-    void frameEnded(long frame, double demoTime);
+    // width x height is the size the frame was drawn at; a change is noted in the report.
+    void frameEnded(long frame, double demoTime, int width, int height);
     // Prints the summary (and writes the CSV); false when the file could not be written.
     bool finish();
 

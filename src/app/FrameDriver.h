@@ -3,7 +3,6 @@
 #include <iosfwd>
 #include <vector>
 
-#include "app/LaunchOptions.h"
 
 class GModelInstance;
 
@@ -28,8 +27,3 @@ public:
     double elapsed = 0.0;
     std::ostream* trace = nullptr;  // scripted events are printed here when set
 };
-
-// The program: start-up, then one frame after another until Escape (or the
-// frame limit of the options). Returns the process exit code: 0, or 999 when
-// start-up failed.
-int runProgram(const LaunchOptions& options);

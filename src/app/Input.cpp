@@ -34,6 +34,19 @@ void toggle(int& word, int bit, const char* whenSet, const char* whenClear) {
     GTextRenderer::instance().addMessage(text);
 }
 
+// Enter: the current pose becomes the last viewpoint of camera.dat.
+void saveViewpoint() {
+    GCamera* camera = GScene::instance().getCurrentCamera();
+    if (camera == nullptr) return;
+    std::string why;
+    const int number = appendViewpoint(VIEWPOINT_FILE, camera->getPosition(), camera->getRotation(), why);
+    const std::string text = number >= 0 ? "Saved viewpoint " + std::to_string(number) + " to " + VIEWPOINT_FILE
+                                         : "Could not save the viewpoint to " + std::string(VIEWPOINT_FILE) + " (" +
+                                               why + ")";
+    (number >= 0 ? std::cout : std::cerr) << text << std::endl;
+    GTextRenderer::instance().addMessage(text);
+}
+
 }  // namespace
 
 void onKey(int key, int action) {
@@ -82,7 +95,7 @@ void onKey(int key, int action) {
             app.screenshotRequested = true;
             break;
         case GLFW_KEY_ENTER:
-            appendViewpoint();
+            saveViewpoint();
             break;
         case GLFW_KEY_DELETE: {
             const unsigned int n = scene.currentViewpoint;

@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +18,35 @@
 #include "platform/ScreenCapture.h"
 
 extern char** environ;
+
+namespace {
+
+constexpr int WAIT_SLICE_MS = 100;
+// How long ffmpeg may take nothing before a wish to stop gives the frame up.
+constexpr auto GIVE_UP_AFTER = std::chrono::seconds(1);
+
+std::string describeStatus(int status) {
+    if (WIFSIGNALED(status)) return "ffmpeg was killed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    return "ffmpeg failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+}
+
+// A temporary name beside the target that keeps its extension, from which
+// ffmpeg picks the container; the file is made, so the name is ours.
+std::string makeTemporaryBeside(const std::string& path, std::string& why) {
+    const std::filesystem::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    const std::string extension = target.extension().string();
+    std::string pattern = folder + "/.moatlight-XXXXXX" + extension;
+    const int fd = mkstemps(pattern.data(), static_cast<int>(extension.size()));
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return "";
+    }
+    close(fd);
+    return pattern;
+}
+
+}  // namespace
 
 VideoRecorder::~VideoRecorder() {
     std::string ignored;
@@ -37,78 +69,181 @@ std::string VideoRecorder::findFfmpeg() {
 
 bool VideoRecorder::start(const std::string& ffmpeg, const std::string& path, int frameWidth, int frameHeight,
                           double fps, std::string& why) {
-    width = frameWidth;
-    height = frameHeight;
+    videoWidth = frameWidth;
+    videoHeight = frameHeight;
+    target = path;
+    std::string problem;
+    temporary = makeTemporaryBeside(path, problem);
+    if (temporary.empty()) {
+        why = "cannot write the video " + path + " (" + problem + ")";
+        return false;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         why = "cannot make a pipe to ffmpeg";
+        unlink(temporary.c_str());
         return false;
     }
+    // The demo's end of the pipe never blocks: a stopped ffmpeg must not freeze the window.
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    // In a process group of its own, Ctrl-C in the terminal reaches only the demo,
+    // which then ends the stream so that ffmpeg finishes the file.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const std::string size = std::to_string(videoWidth) + "x" + std::to_string(videoHeight);
     const std::string rate = formatFixed(fps, 6);
     // Rows arrive top first (the capture turns the GL's bottom-up rows around);
-    // yuv420p is what players expect of an MP4.
-    // ffmpeg takes no "--": a name that starts with "-" goes as a relative path.
-    const std::string output = !path.empty() && path[0] == '-' ? "./" + path : path;
+    // yuv420p is what players expect of an MP4. The temporary name starts with
+    // the folder, never with "-".
     std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                      "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "-", "-an",
-                                     "-pix_fmt", "yuv420p", output};
+                                     "-pix_fmt", "yuv420p", temporary};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(fds[0]);
     if (failed != 0) {
         close(fds[1]);
+        unlink(temporary.c_str());
         why = "cannot start " + ffmpeg;
         return false;
     }
     child = pid;
     pipeFd = fds[1];
-    // A dying ffmpeg must not end the demo by SIGPIPE; the write reports it instead.
-    std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 
-bool VideoRecorder::addFrame() {
-    if (pipeFd < 0 || broken) return false;
-    const CapturedImage image = captureFramebuffer(width, height);
-    const std::uint8_t* data = image.rgba.data();
-    size_t left = image.rgba.size();
+bool VideoRecorder::ffmpegEnded(std::string& why) {
+    if (!childEnded) {
+        const pid_t ended = waitpid(child, &childStatus, WNOHANG);
+        if (ended != child) return false;
+        childEnded = true;
+    }
+    why = WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0 ? "ffmpeg ended before the video did"
+                                                                   : describeStatus(childStatus);
+    return true;
+}
+
+bool VideoRecorder::writeFrame(const unsigned char* data, size_t left, const std::function<bool()>& keepWaiting,
+                               std::string& why) {
+    auto lastProgress = std::chrono::steady_clock::now();
     while (left > 0) {
         const ssize_t n = write(pipeFd, data, left);
+        if (n > 0) {
+            data += n;
+            left -= static_cast<size_t>(n);
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            broken = true;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            const std::string error = std::strerror(errno);
+            // The pipe closes as ffmpeg exits: give it a moment to be collected, for the real reason.
+            for (int tries = 0; tries < 50; ++tries) {
+                if (ffmpegEnded(why)) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            why = "ffmpeg stopped taking frames (" + error + ")";
             return false;
         }
-        data += n;
-        left -= static_cast<size_t>(n);
+        // The pipe is full: wait for ffmpeg, a slice at a time.
+        pollfd waiting{pipeFd, POLLOUT, 0};
+        poll(&waiting, 1, WAIT_SLICE_MS);
+        if (ffmpegEnded(why)) return false;
+        if (std::chrono::steady_clock::now() - lastProgress >= STALL_LIMIT) {
+            why = "ffmpeg took nothing for " + std::to_string(STALL_LIMIT.count()) + " s";
+            return false;
+        }
+        // Asked to stop (Escape, a signal): a frame ffmpeg is still taking is
+        // finished, so the video so far stays whole; one it has stopped taking is given up.
+        const bool stopWanted = keepWaiting && !keepWaiting();
+        if (stopWanted && std::chrono::steady_clock::now() - lastProgress >= GIVE_UP_AFTER) {
+            why = "the recording was ended while ffmpeg took nothing";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VideoRecorder::addFrame(int windowWidth, int windowHeight, const std::function<bool()>& keepWaiting,
+                             std::string& why) {
+    if (pipeFd < 0 || broken) {
+        why = "the recording has stopped";
+        return false;
+    }
+    if (ffmpegEnded(why)) {
+        broken = true;
+        return false;
+    }
+    const CapturedImage image = fitImage(captureFramebuffer(windowWidth, windowHeight), videoWidth, videoHeight);
+    if (!writeFrame(image.rgba.data(), image.rgba.size(), keepWaiting, why)) {
+        broken = true;
+        return false;
     }
     ++written;
     return true;
+}
+
+bool VideoRecorder::stopChild(bool killIt) {
+    if (child <= 0) return true;
+    bool inTime = true;
+    if (!childEnded && !killIt) {
+        // ffmpeg encodes what is still in the pipe and closes the file; one that
+        // takes longer than this is stuck (or stopped) and is killed.
+        const auto deadline = std::chrono::steady_clock::now() + FINISH_LIMIT;
+        while (waitpid(child, &childStatus, WNOHANG) != child) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                inTime = false;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        childEnded = inTime;
+    }
+    if (!childEnded) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+        }
+        childEnded = true;
+    }
+    child = -1;
+    return inTime;
 }
 
 bool VideoRecorder::finish(std::string& why) {
     if (child <= 0) return false;
     if (pipeFd >= 0) close(pipeFd);
     pipeFd = -1;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    // A broken recording is not waited for: its ffmpeg may be stopped or stuck.
+    bool complete = !broken;
+    if (!stopChild(broken)) {
+        why = "ffmpeg did not finish the file within " + std::to_string(FINISH_LIMIT.count()) + " s";
+        complete = false;
     }
-    child = -1;
-    if (broken) {
-        why = "ffmpeg stopped taking frames";
-        return false;
+    if (complete && !(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0)) {
+        why = describeStatus(childStatus);
+        complete = false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = "ffmpeg failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-        return false;
+    if (complete && written == 0) {
+        why = "no frame was recorded";
+        complete = false;
     }
-    return true;
+    if (complete && rename(temporary.c_str(), target.c_str()) != 0) {
+        why = std::string("it could not be put in place (") + std::strerror(errno) + ")";
+        complete = false;
+    }
+    if (!complete) {
+        if (broken && why.empty()) why = "the recording stopped";
+        unlink(temporary.c_str());
+    }
+    return complete;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 // A video of the run: every finished frame goes as raw RGBA through a pipe to
-// ffmpeg, which encodes it into the named file. ffmpeg is started directly
-// (no shell), so the file name is only ever a file name.
+// ffmpeg, which encodes it into a temporary file beside the named one; only a
+// recording that ffmpeg finished is renamed onto the name, so a failed one
+// leaves neither a broken video nor a lost older file. ffmpeg is started
+// directly (no shell), so the file name is only ever a file name.
 class VideoRecorder {
 public:
     ~VideoRecorder();
@@ -13,16 +17,34 @@ public:
     static std::string findFfmpeg();
     // Starts ffmpeg for frames of width x height at fps; false with the reason in why.
     bool start(const std::string& ffmpeg, const std::string& path, int width, int height, double fps, std::string& why);
-    // Reads the finished frame (call just before the swap) and hands it on.
-    bool addFrame();
-    // Ends the stream and waits for ffmpeg; false when it failed.
+    // Reads the finished frame (call just before the swap) of the window's
+    // size, scaled into the video's size when the window has changed its own.
+    // While the pipe is full, keepWaiting is asked every tenth of a second
+    // whether to wait on (it keeps the window answering keys); a no is taken
+    // once ffmpeg has taken nothing for a second. False with the reason once
+    // the recording cannot go on: ffmpeg ended or failed, took nothing for
+    // STALL_LIMIT, or the wait was given up.
+    bool addFrame(int windowWidth, int windowHeight, const std::function<bool()>& keepWaiting, std::string& why);
+    // Ends the stream and waits for ffmpeg; false when no complete video was written.
     bool finish(std::string& why);
     long frames() const { return written; }
+    int width() const { return videoWidth; }
+    int height() const { return videoHeight; }
+
+    static constexpr std::chrono::seconds STALL_LIMIT{10};
+    static constexpr std::chrono::seconds FINISH_LIMIT{60};
 
 private:
     int pipeFd = -1;
     int child = -1;
-    int width = 0, height = 0;
+    int childStatus = 0;
+    bool childEnded = false;
+    int videoWidth = 0, videoHeight = 0;
     long written = 0;
     bool broken = false;
+    std::string target, temporary;
+    bool ffmpegEnded(std::string& why);
+    bool writeFrame(const unsigned char* data, size_t size, const std::function<bool()>& keepWaiting, std::string& why);
+    // Waits for ffmpeg (killed at once, or after FINISH_LIMIT); false when it had to be killed.
+    bool stopChild(bool killAtOnce);
 };

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FrameDriver.h"
+#include "app/Program.h"
 #include "app/LaunchOptions.h"
 #include "platform/Console.h"
 

@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 
 #include <iostream>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -101,11 +102,19 @@ std::unique_ptr<IsolatedTrial> startTrial(const std::string& path) {
     });
 }
 
+// A pipe or a device in place of a model would hold the importer until
+// something writes to it (or for ever): only regular files are read.
+bool existsButIsNoFile(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 }  // namespace
 
 void GModelLoader::startTrialImport(const std::string& path) {
     auto& trials = pendingTrials();
-    if (trials.count(path) == 0) trials[path] = startTrial(path);
+    if (trials.count(path) == 0 && !existsButIsNoFile(path)) trials[path] = startTrial(path);
 }
 
 GModelLoader* GModelLoader::instance() {
@@ -119,6 +128,11 @@ GModelLayout* GModelLoader::loadModel(const std::string& path, float scale, int 
     // Assimp's parsers can crash or loop on a damaged file; a trial import in a
     // child process keeps that from taking the demo with it. Its parse is
     // deterministic, so a file the child read is read here the same way.
+    if (existsButIsNoFile(path)) {
+        std::cout << "Model " << path << " couldn't be read\n";
+        std::cerr << "Error: the model " << path << " is not a regular file" << std::endl;
+        return nullptr;
+    }
     auto& trials = pendingTrials();
     const auto pending = trials.find(path);
     std::unique_ptr<IsolatedTrial> started = pending != trials.end() ? std::move(pending->second) : startTrial(path);

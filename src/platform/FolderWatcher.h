@@ -7,6 +7,10 @@
 // writer closes it or when another file is renamed onto its name, so editors
 // that save in place and editors that write a new file and rename it both
 // count. Polled without blocking, once a frame.
+//
+// A watched folder that is moved away or deleted (with a folder that holds it)
+// is watched again by its name as soon as a folder is there again: a folder
+// replaced by a copy is followed, and every file in the new one counts as saved.
 class FolderWatcher {
 public:
     FolderWatcher();
@@ -19,7 +23,22 @@ public:
     // Paths ("folder/name") saved since the last call, each once, in order.
     std::vector<std::string> savedFiles();
 
+    // A watched folder that went away or came back, in the order it happened.
+    struct FolderChange {
+        std::string folder;
+        bool back = false;  // false: moved away or deleted
+    };
+    // What changed since the last call (savedFiles finds it).
+    std::vector<FolderChange> takeFolderChanges();
+
 private:
+    struct Watched {
+        int wd = -1;  // -1 while the folder is away
+        std::string folder;
+    };
     int fd = -1;
-    std::vector<std::pair<int, std::string>> folders;  // watch descriptor, folder
+    std::vector<Watched> folders;
+    std::vector<FolderChange> changes;
+    void loseFolderAndBelow(const std::string& folder);
+    void watchAgain(std::vector<std::string>& saved);
 };

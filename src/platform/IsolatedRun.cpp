@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,8 +51,14 @@ std::string IsolatedOutcome::describe() const {
 }
 
 IsolatedTrial::IsolatedTrial(const std::function<bool()>& work) : started(std::chrono::steady_clock::now()) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The child dies with the program (strictly: with the thread that started
+        // it, so trials start on the main thread), whatever ends it: a trial blocked in
+        // a read must not stay behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(CHILD_FAILED);
         // Die quietly by the signal instead of running the caller's crash handlers;
         // _exit keeps the caller's buffered output and exit handlers out of the child.
         restoreDefaultCrashHandling();

@@ -1,8 +1,10 @@
 #include "platform/ScreenCapture.h"
 
 #include <GL/glew.h>
+#include <stb_image_resize.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/WholeFile.h"
@@ -25,6 +27,23 @@ CapturedImage captureFramebuffer(int width, int height) {
         std::memcpy(bottom, row.data(), rowBytes);
     }
     return image;
+}
+
+CapturedImage fitImage(const CapturedImage& image, int width, int height) {
+    if (image.width == width && image.height == height) return image;
+    CapturedImage fitted;
+    fitted.width = width;
+    fitted.height = height;
+    fitted.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (size_t i = 3; i < fitted.rgba.size(); i += 4) fitted.rgba[i] = 255;
+    if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return fitted;
+    const double scale = std::min(static_cast<double>(width) / image.width, static_cast<double>(height) / image.height);
+    const int w = std::clamp(static_cast<int>(image.width * scale + 0.5), 1, width);
+    const int h = std::clamp(static_cast<int>(image.height * scale + 0.5), 1, height);
+    const int left = (width - w) / 2, top = (height - h) / 2;
+    std::uint8_t* target = &fitted.rgba[(static_cast<size_t>(top) * width + left) * 4];
+    stbir_resize_uint8(image.rgba.data(), image.width, image.height, image.width * 4, target, w, h, width * 4, 4);
+    return fitted;
 }
 
 bool writePng(const CapturedImage& image, const std::string& path, std::string& why) {

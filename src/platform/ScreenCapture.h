@@ -14,5 +14,8 @@ struct CapturedImage {
 };
 
 CapturedImage captureFramebuffer(int width, int height);
+// The image scaled into width x height with its proportions kept, centred on
+// black: a video keeps its size when the window changes its own.
+CapturedImage fitImage(const CapturedImage& image, int width, int height);
 // Writes the image as PNG, whole or not at all; false with the reason in why.
 bool writePng(const CapturedImage& image, const std::string& path, std::string& why);

@@ -35,9 +35,16 @@ bool writeAll(int fd, std::string_view bytes, std::string& why) {
 
 }  // namespace
 
-bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& why) {
+bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::string& why) {
+    // A link is followed: the file it names is replaced, the link stays.
+    std::string path = givenPath;
+    if (char* resolved = ::realpath(givenPath.c_str(), nullptr); resolved != nullptr) {
+        path = resolved;
+        std::free(resolved);
+    }
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe: nothing to replace, only to write into.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -58,10 +65,11 @@ bool writeWholeFile(const std::string& path, std::string_view bytes, std::string
         return false;
     }
     temporary = name.data();
-    // The new file gets the usual permissions of a file the user makes, not mkstemp's 0600.
+    // A replaced file keeps its permissions; a new one gets the usual ones of a
+    // file the user makes, not mkstemp's 0600.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, exists ? (existing.st_mode & 07777) : (0666 & ~mask));
     bool ok = writeAll(fd, bytes, why);
     if (ok && ::fsync(fd) != 0) {
         why = reason();

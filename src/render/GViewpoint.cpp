@@ -5,11 +5,13 @@
 #include <cmath>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
-#include "objects/GCamera.h"
-#include "render/GScene.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -80,17 +82,25 @@ std::string formatViewpointLine(const GVec4f& p, const GVec4f& r) {
     return line;
 }
 
-void appendViewpoint(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "a+");
-    if (file == nullptr) return;
-    GCamera* camera = GScene::instance().getCurrentCamera();
-    if (camera != nullptr) {
-        std::string line = formatViewpointLine(camera->getPosition(), camera->getRotation());
-        // A file edited by hand may not end with a line break: the new pose
-        // starts a line of its own instead of being glued onto the last one.
-        if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') line.insert(line.begin(), '\n');
-        std::fseek(file, 0, SEEK_END);
-        std::fputs(line.c_str(), file);
+int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why) {
+    if (!canWriteFile(path, why)) return -1;
+    std::string content;
+    if (std::filesystem::exists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            why = "it could not be read";
+            return -1;
+        }
     }
-    std::fclose(file);
+    // A file edited by hand may not end with a line break: the new pose
+    // starts a line of its own instead of being glued onto the last one.
+    if (!content.empty() && content.back() != '\n') content += '\n';
+    int number = 0;
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos) ++number;
+    }
+    content += formatViewpointLine(position, rotation);
+    return writeWholeFile(path, content, why) ? number : -1;
 }

@@ -1,5 +1,6 @@
 #include "shaders/EffectReloader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -31,22 +32,33 @@ int EffectReloader::poll() {
     if (!watcher) return 0;
     int recompiled = 0;
     GShaderRegistry* registry = GShaderRegistry::instance();
-    for (const std::string& saved : watcher->savedFiles()) {
+    const std::vector<std::string> savedFiles = watcher->savedFiles();
+    for (const FolderWatcher::FolderChange& change : watcher->takeFolderChanges()) {
+        if (change.back) {
+            std::cout << "Watching " << change.folder << " again; its effects are recompiled\n" << std::flush;
+        } else {
+            std::cerr << "Warning: " << change.folder
+                      << " was moved or deleted; reload on save waits for a folder of that name" << std::endl;
+        }
+    }
+    // Each effect once, however many of its files were saved together.
+    std::vector<std::pair<std::string, int>> keys;
+    for (const std::string& saved : savedFiles) {
         const fs::path path(saved);
         const bool include = path.parent_path() == fs::path(includeFolder);
         if (!include && path.extension() != ".glfx") continue;  // editors' temporary and backup files
-        // The registry may swap a shader while this loop runs: walk a copy of the keys.
-        std::vector<std::pair<std::string, int>> keys;
         for (const auto& [key, shader] : registry->shaders) {
             if (shader == nullptr) continue;
             if (include || fs::path(toNativePath(shader->fileName)).filename() == path.filename()) {
-                keys.emplace_back(key, shader->type);
+                const std::pair<std::string, int> entry(key, shader->type);
+                if (std::find(keys.begin(), keys.end(), entry) == keys.end()) keys.push_back(entry);
             }
         }
-        for (const auto& [key, type] : keys) {
-            registry->recompileShader(key, type);
-            ++recompiled;
-        }
+    }
+    // The registry may swap a shader while this loop runs: it walks the copied keys.
+    for (const auto& [key, type] : keys) {
+        registry->recompileShader(key, type);
+        ++recompiled;
     }
     if (recompiled > 0) GTextRenderer::instance().addMessage("Recompiled shaders...");
     return recompiled;

@@ -117,11 +117,13 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
     rows[0].passMs[GpuPassTimer::HUD] = 0.25;
     std::ostringstream out;
     out.imbue(comma);
-    writeBenchmarkCsv(out, rows, {"low", 800, 600, 1.0 / 30, "test"});
+    // A window resized during the run (F11) is named with the frame it changed at.
+    writeBenchmarkCsv(out, rows, {"low", 800, 600, 1.0 / 30, "test", {{57, 1920, 1080}}});
     out << 1234;  // the stream's own locale is given back
     std::locale::global(saved);
     EXPECT_EQ(out.str(),
-              "# moatlight benchmark: quality low, 800x600, step 0.033333 s, renderer test\n"
+              "# moatlight benchmark: quality low, 800x600 then 1920x1080 from frame 57, step 0.033333 s, "
+              "renderer test\n"
               "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms\n"
               "1234,41.1250,1234.500,0.000,0.000,0.000,0.000,0.000,0.250\n"
               "1.234");

@@ -13,9 +13,12 @@
 #include <fstream>
 #include <glm/glm.hpp>
 #include <glm/gtx/euler_angles.hpp>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "CameraPath.h"
 #include "Castle.h"
@@ -570,4 +573,42 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GeneratedContent);
     return RUN_ALL_TESTS();
+}
+
+// The data build writes camera.dat again whenever the generator runs: where
+// the file still is what it wrote last it is brought up to date, where the
+// user has added viewpoints (Enter) it is kept and the flight goes beside it.
+TEST(Content, TheDataBuildKeepsTheUsersCameraFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("camera-build-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "camera.dat").string(), record = path + GENERATED_SUFFIX;
+    const std::string flight = cameraFileText(), older = "1 2 3 0 0 0 1\n", recorded = flight + "5 6 7 0 0 0 1\n";
+    const auto text = [](const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> before, writtenLast;
+        CameraFileOutcome outcome;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, std::nullopt, CameraFileOutcome::Written, flight},
+        {"what the generator wrote last, an older flight", older, older, CameraFileOutcome::Written, flight},
+        {"already the flight", flight, std::nullopt, CameraFileOutcome::Unchanged, flight},
+        {"viewpoints added by the user", recorded, flight, CameraFileOutcome::KeptTheUsers, recorded},
+        {"a file the user made, nothing written before", older, std::nullopt, CameraFileOutcome::KeptTheUsers, older},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(record);
+        if (c.before) std::ofstream(path) << *c.before;
+        if (c.writtenLast) std::ofstream(record) << *c.writtenLast;
+        EXPECT_EQ(writeCameraFile(path), c.outcome) << c.what;
+        EXPECT_EQ(text(path), c.after) << c.what;
+        EXPECT_EQ(text(record), flight) << c.what << ": the flight is always beside it";
+    }
+    std::filesystem::remove_all(folder);
 }

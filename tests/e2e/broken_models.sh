@@ -48,3 +48,10 @@ expect_failure "character without animation" "no animation"
 make_data
 cp "$(dirname "$0")/../data/assimp-x-parser-segv.x" "$work/Data/Models/Characters/Dwarf.x"
 expect_failure "character that crashes the importer" "crashed.*Dwarf.x"
+
+# A pipe in place of the character, which the importer would wait on until
+# the trial's time limit: refused at once for what it is.
+make_data
+rm "$work/Data/Models/Characters/Dwarf.x"
+mkfifo "$work/Data/Models/Characters/Dwarf.x"
+expect_failure "a pipe in place of the character" "Error: the model Data/Models/Characters/Dwarf.x is not a regular file"

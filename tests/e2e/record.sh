@@ -22,10 +22,12 @@ probe=$(ffprobe -v error -count_frames -select_streams v:0 \
 [ "$probe" = "1280,1024,4/1,8" ] || fail "ffprobe reads '$probe', expected 1280,1024,4/1,8"
 echo "flight.mp4: $probe (width, height, rate, frames)"
 
-# A file ffmpeg cannot write: the demo ends with 1 and says why.
+# A file that cannot be written: the demo says why before its window opens and ends with 1.
 run --record no-such-folder/flight.mp4 --step 0.25
 [ "$exit_status" = 1 ] || fail "an unwritable video ended with $exit_status"
-grep -q "the video no-such-folder/flight.mp4 was not written" out.txt || fail "no message for the unwritable video"
+grep -q "^Error: cannot write the video no-such-folder/flight.mp4 (No such file or directory)$" out.txt ||
+  fail "no message for the unwritable video"
+grep -q "glfw window opened" out.txt && fail "the window opened for a video that cannot be written"
 
 # No ffmpeg on the PATH: a clear error before the window opens.
 mkdir empty

@@ -63,6 +63,17 @@ by_include=$(($(grep -c '^Successfully recompiled shader' out.txt) - recompiled)
 grep '^Successfully recompiled shader' out.txt | tail -n +$((recompiled + 1)) |
   grep -q '"cg_skinningshader"' ||
   fail "saving $include did not recompile the skinning effect"
+
+# The folder replaced by a copy (as a checkout or a sync tool does): the
+# watch follows the name, and a save into the new folder is recompiled.
+mv Data/CG Data/CG.old && cp -r Data/CG.old Data/CG
+wait_for_line out.txt "Watching Data/CG again" 30 || exit 1
+grep -q "Warning: Data/CG was moved or deleted" out.txt || fail "the folder's move was not reported"
+before_copy=$(successes)
+cat red.glfx > "$bloom"
+for _ in $(seq 1 $((150 * time_scale))); do [ "$(successes)" -gt "$before_copy" ] && break; sleep 0.2; done
+replaced=$(redness replaced)
+[ "$replaced" -gt 150 ] || fail "a save into the replaced folder did not show (red - green $replaced)"
 kill $pid 2>/dev/null
-echo "red - green: before $before, saved in place $red, broken save $kept, saved by rename $after;" \
-  "an include saved recompiled all $effects effects"
+echo "red - green: before $before, saved in place $red, broken save $kept, saved by rename $after," \
+  "saved into the replaced folder $replaced; an include saved recompiled all $effects effects"

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/IsolatedRun.h"
@@ -69,4 +71,45 @@ TEST(IsolatedRun, ALimitPassedBeforeFinishStopsTheTrialAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(trial.finish(1s).kind, Kind::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);  // not a second more
+}
+
+namespace {
+// Whether the process is gone (or only a zombie nobody has collected yet).
+bool processEnded(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return true;
+    int number = 0;
+    char name[256] = {};
+    char state = '?';
+    const int read = std::fscanf(stat, "%d %255s %c", &number, name, &state);
+    std::fclose(stat);
+    return read == 3 && (state == 'Z' || state == 'X');
+}
+}  // namespace
+
+// A program killed while its trial still reads (a pipe that never ends, say)
+// takes the trial with it instead of leaving it blocked for ever.
+TEST(IsolatedRun, TheTrialDiesWithTheProgram) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        const int out = fds[1];
+        IsolatedTrial trial([out] {
+            const pid_t self = getpid();
+            if (write(out, &self, sizeof self) != sizeof self) return false;
+            for (;;) pause();
+        });
+        for (;;) pause();  // killed below, with the trial still at work
+    }
+    close(fds[1]);
+    pid_t trial = 0;
+    ASSERT_EQ(read(fds[0], &trial, sizeof trial), static_cast<ssize_t>(sizeof trial));
+    close(fds[0]);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!processEnded(trial) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(processEnded(trial)) << "the trial " << trial << " outlived its program";
+    if (!processEnded(trial)) kill(trial, SIGKILL);
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 const std::vector<Waypoint>& openingFlight() {
@@ -36,9 +39,8 @@ const std::vector<Waypoint>& openingFlight() {
     return flight;
 }
 
-void writeCameraFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+std::string cameraFileText() {
+    std::string text;
     float previousYaw = 0.0f;
     bool first = true;
     for (const Waypoint& w : openingFlight()) {
@@ -54,9 +56,43 @@ void writeCameraFile(const std::string& path) {
         }
         first = false;
         previousYaw = yaw;
-        std::fprintf(file, "%f %f %f %f %f %f %f\n", static_cast<double>(w.x), static_cast<double>(w.y),
-                     static_cast<double>(w.z), static_cast<double>(pitch), static_cast<double>(yaw), 0.0,
-                     static_cast<double>(w.speed));
+        char line[256];
+        std::snprintf(line, sizeof line, "%f %f %f %f %f %f %f\n", static_cast<double>(w.x),
+                      static_cast<double>(w.y), static_cast<double>(w.z), static_cast<double>(pitch),
+                      static_cast<double>(yaw), 0.0, static_cast<double>(w.speed));
+        text += line;
     }
-    std::fclose(file);
+    return text;
+}
+
+namespace {
+
+std::optional<std::string> readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+CameraFileOutcome writeCameraFile(const std::string& path) {
+    const std::string text = cameraFileText();
+    const std::string recordPath = path + GENERATED_SUFFIX;
+    const std::optional<std::string> current = readText(path);
+    const std::optional<std::string> writtenLast = readText(recordPath);
+    // The user's file is one that differs from what this generator wrote: Enter
+    // appends viewpoints to it, and a build must not throw them away.
+    const bool theUsers = current && *current != text && (!writtenLast || *current != *writtenLast);
+    writeText(recordPath, text);
+    if (theUsers) return CameraFileOutcome::KeptTheUsers;
+    if (current && *current == text) return CameraFileOutcome::Unchanged;
+    writeText(path, text);
+    return CameraFileOutcome::Written;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "CameraPath.h"
 #include "Castle.h"
@@ -48,6 +49,11 @@ void generateDemoContent(const std::string& outputFolder, const std::string& fon
     writeMusicLoop((musicDir / "epic.wav").string());
     std::ofstream(musicDir / "sounds.ini") << "Data/music/epic.wav true\n";
 
-    writeCameraFile((out / "camera.dat").string());
+    const std::string cameraFile = (out / "camera.dat").string();
+    if (writeCameraFile(cameraFile) == CameraFileOutcome::KeptTheUsers) {
+        std::cout << "Keeping " << cameraFile << ": it holds viewpoints that were not generated (Enter adds them); "
+                  << "the generated flight is in " << cameraFile << GENERATED_SUFFIX
+                  << " (copy it over camera.dat to fly it)" << std::endl;
+    }
 }
 

@@ -1,0 +1,165 @@
+#include "app/Program.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/FrameDriver.h"
+#include "app/GApplication.h"
+#include "app/Input.h"
+#include "app/RunOutputs.h"
+#include "app/SoftwareRenderer.h"
+#include "app/Startup.h"
+#include "objects/GCamera.h"
+#include "objects/GTextureCache.h"
+#include "platform/GlDebug.h"
+#include "platform/GlResources.h"
+#include "platform/StopSignals.h"
+#include "render/GScene.h"
+#include "sound/GSoundManager.h"
+
+namespace {
+
+constexpr long RESOURCES_SETTLED_FRAME = 10;
+
+void reportResources(long frame) {
+    // Counted with the GL idle: a software renderer holds the memory of the
+    // frames it is still drawing, which would make the figures depend on timing.
+    glFinish();
+    const GlResourceCounts c = countGlResources();
+    std::cout << "resources at frame " << frame << ": resident " << c.residentKb << " kB, heap " << c.heapKb
+              << " kB, textures " << c.textures << ", buffers " << c.buffers << ", framebuffers " << c.framebuffers
+              << ", renderbuffers " << c.renderbuffers << ", programs " << c.programs << ", shaders " << c.shaders
+              << "\n"
+              << std::flush;
+}
+
+// The preset, then the window, the GL and every file of the scene. 0, or the exit code.
+int startDemo(const LaunchOptions& options, const QualitySettings& quality) {
+    GScene::instance().quality = quality;
+    GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
+    GApplication& app = GApplication::instance();
+    app.debugContext = options.glDebug;
+    app.requestedWidth = options.width;
+    app.requestedHeight = options.height;
+    if (initialize(options.fullscreen) != 0) {
+        std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
+        const char* display = std::getenv("DISPLAY");
+        const bool recording = !options.recordPath.empty();
+        if ((options.benchmark || recording) && (display == nullptr || *display == '\0')) {
+            std::cerr << "Without a display, run it on a virtual one from the build folder: ../tests/with-xvfb.sh "
+                         "./moatlight "
+                      << (recording ? "--record FILE.mp4" : "--benchmark [FILE.csv]")
+                      << " (a recording also: bash scripts/run.sh --video)" << std::endl;
+        }
+        return 999;
+    }
+    return 0;
+}
+
+std::string rendererName(const QualitySettings& quality) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer == nullptr) return "?";
+    if (quality.name != "low" && isSoftwareRenderer(renderer)) {
+        std::cout << "The GL renderer (" << renderer << ") is a software one: --quality low makes the demo move\n"
+                  << std::flush;
+    }
+    return renderer;
+}
+
+// Camera and block where the flight would have brought them (from the start
+// the first frame does both itself). 0, or 2 for a viewpoint the flight lacks.
+int placeStart(const LaunchOptions& options, FrameDriver& driver) {
+    GScene& scene = GScene::instance();
+    if (options.startViewpoint <= 0) return 0;
+    if (static_cast<size_t>(options.startViewpoint) + 1 >= scene.viewpoints.size()) {
+        // The last viewpoint ends the flight: a flight can start at any other.
+        const size_t count = scene.viewpoints.size();
+        std::cerr << "Error: --viewpoint takes "
+                  << (count >= 2 ? "0 to " + std::to_string(count - 2) + " (camera.dat holds " + std::to_string(count) +
+                                       " viewpoints; the last ends the flight)"
+                                 : "only 0 (camera.dat holds no flight)")
+                  << ", not " << options.startViewpoint << std::endl;
+        return 2;
+    }
+    scene.currentViewpoint = static_cast<unsigned int>(options.startViewpoint);
+    scene.followPath(0.0);
+    driver.placeBlockAsOf(static_cast<int>(options.startViewpoint));
+    return 0;
+}
+
+// One frame after another until Escape, a stop signal, the flight's end for a
+// benchmark or recording, or the frame limit. Returns the frames drawn.
+long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& outputs) {
+    GApplication& app = GApplication::instance();
+    // A fixed step replaces the clock for recordings: the demo's time is then the
+    // frame count times the step from 0, and so are the light, the water and the
+    // dances, so the same arguments give the same frames on every run.
+    const bool fixedStep = options.fixedStep > 0.0;
+    double lastTime = fixedStep ? 0.0 : glfwGetTime();
+    if (fixedStep) GScene::instance().setAnimationStartTimes(0.0);
+    long framesDrawn = 0;
+    while (!app.quitRequested() && stopSignal() == 0) {
+        const double t = fixedStep ? static_cast<double>(framesDrawn + 1) * options.fixedStep : glfwGetTime();
+        const double dt = t - lastTime;
+        driver.advance(dt);
+        lastTime = t;
+        ++framesDrawn;
+        const bool lastFrame = options.frameLimit > 0 && framesDrawn >= options.frameLimit;
+        outputs.beforeFrame(app, lastFrame);
+        app.update(t, dt);
+        app.render(t, dt);
+        if (!outputs.frameEnded(app, framesDrawn, t)) break;
+        if (outputs.endWithFlight() && !driver.pathActive) break;
+        // After the first frames every lazily made target and buffer exists; from
+        // then on the figures should stay where they are.
+        if (options.reportResources && (framesDrawn == RESOURCES_SETTLED_FRAME || framesDrawn % 100 == 0))
+            reportResources(framesDrawn);
+        if (lastFrame) break;
+    }
+    return framesDrawn;
+}
+
+void printEndReports(const LaunchOptions& options, long framesDrawn) {
+    GScene& scene = GScene::instance();
+    if (options.reportResources) reportResources(framesDrawn);
+    if (options.reportCamera && !scene.cameras.empty()) {
+        const GVec4f p = scene.cameras.front()->getPosition();
+        const GVec4f r = scene.cameras.front()->getRotation();
+        std::cout << "camera at " << p.x << " " << p.y << " " << p.z << " turned " << r.x << " " << r.y << " " << r.z
+                  << "\n";
+    }
+    if (options.glDebug) {
+        std::cerr << "GL debug: " << gldebug::errorCount() << " errors in " << framesDrawn << " frames ("
+                  << gldebug::messageCount() << " messages in all)" << std::endl;
+    }
+}
+
+int endDemo(int exitCode) {
+    GSoundManager::instance()->shutdown();
+    GApplication::instance().closeWindow();
+    return exitCode;
+}
+
+}  // namespace
+
+int runProgram(const LaunchOptions& options) {
+    installStopSignals();
+    RunOutputs outputs(options);
+    if (!outputs.prepare()) return 1;
+    QualitySettings quality;
+    QualitySettings::byName(options.quality, quality);  // the options accept only known names
+    if (const int failed = startDemo(options, quality); failed != 0) return failed;
+    FrameDriver driver;
+    if (options.trace) driver.trace = &std::cout;
+    if (const int invalid = placeStart(options, driver); invalid != 0) return endDemo(invalid);
+    for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
+    if (!outputs.start(GApplication::instance(), quality.name, rendererName(quality))) return endDemo(1);
+    const long framesDrawn = runFrames(options, driver, outputs);
+    const bool written = outputs.finish();
+    printEndReports(options, framesDrawn);
+    if (!written) return endDemo(1);
+    return endDemo(stopSignal() != 0 ? 128 + stopSignal() : 0);
+}

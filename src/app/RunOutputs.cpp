@@ -1,0 +1,119 @@
+#include "app/RunOutputs.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "app/GApplication.h"
+#include "platform/ScreenCapture.h"
+#include "platform/StopSignals.h"
+#include "platform/WholeFile.h"
+#include "render/GScene.h"
+
+namespace {
+
+bool saveFrame(const GApplication& app, const std::string& path) {
+    const CapturedImage image = captureFramebuffer(app.width, app.height);
+    std::string why;
+    if (!writePng(image, path, why)) {
+        std::cerr << "Error: could not write the screenshot " << path << " (" << why << ")" << std::endl;
+        return false;
+    }
+    std::cout << "saved the last frame to " << path << "\n";
+    return true;
+}
+
+}  // namespace
+
+RunOutputs::RunOutputs(const LaunchOptions& launch) : options(launch), recording(!launch.recordPath.empty()) {}
+
+bool RunOutputs::prepare() {
+    std::string why;
+    if (options.benchmark && !benchmark.open(options.benchmarkCsv, why)) {
+        std::cerr << "Error: " << why << std::endl;
+        return false;
+    }
+    if (!options.screenshotPath.empty() && !canWriteFile(options.screenshotPath, why)) {
+        std::cerr << "Error: cannot write the screenshot " << options.screenshotPath << " (" << why << ")" << std::endl;
+        return false;
+    }
+    if (!recording) return true;
+    ffmpeg = VideoRecorder::findFfmpeg();
+    if (ffmpeg.empty()) {
+        std::cerr << "Error: --record needs ffmpeg, which is not installed (apt-get install ffmpeg)" << std::endl;
+        return false;
+    }
+    if (!canWriteFile(options.recordPath, why)) {
+        std::cerr << "Error: cannot write the video " << options.recordPath << " (" << why << ")" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool RunOutputs::start(GApplication& app, const std::string& quality, const std::string& renderer) {
+    GScene& scene = GScene::instance();
+    if (options.benchmark) {
+        const long frames =
+            framesOfFlight(scene.viewpoints, static_cast<long>(scene.currentViewpoint), options.fixedStep);
+        if (frames < 0) {
+            std::cerr << "Error: the opening flight of camera.dat never ends (a viewpoint with speed 0); "
+                         "there is nothing to benchmark"
+                      << std::endl;
+            return false;
+        }
+        benchmark.start(frames, {quality, app.width, app.height, options.fixedStep, renderer, {}});
+    }
+    std::string why;
+    if (recording && !recorder.start(ffmpeg, options.recordPath, app.width, app.height, 1.0 / options.fixedStep, why)) {
+        std::cerr << "Error: " << why << std::endl;
+        return false;
+    }
+    return true;
+}
+
+void RunOutputs::beforeFrame(GApplication& app, bool lastFrame) {
+    const bool saveLast = lastFrame && !options.screenshotPath.empty();
+    if (!saveLast && !recording) return;
+    // The finished frame is read from the back buffer, just before its swap.
+    app.beforeSwap = [this, &app, saveLast] {
+        if (recording && !recordingFailed) {
+            // While ffmpeg is busy the window still answers: Escape or a signal ends the wait.
+            const auto keepWaiting = [&app] {
+                glfwPollEvents();
+                return !app.quitRequested() && stopSignal() == 0;
+            };
+            std::string why;
+            if (!recorder.addFrame(app.width, app.height, keepWaiting, why)) {
+                recordingFailed = true;
+                std::cerr << "Error: the recording " << options.recordPath << " stopped at frame "
+                          << recorder.frames() + 1 << " (" << why << "); no video is written" << std::endl;
+            }
+        }
+        if (saveLast && !saveFrame(app, options.screenshotPath)) screenshotWritten = false;
+    };
+}
+
+bool RunOutputs::frameEnded(GApplication& app, long frame, double demoTime) {
+    if (options.benchmark) benchmark.frameEnded(frame, demoTime, app.width, app.height);
+    return !recordingFailed;
+}
+
+bool RunOutputs::finish() {
+    if (const int signal = stopSignal(); signal != 0 && endWithFlight()) {
+        std::cerr << "Stopped by SIG" << sigabbrev_np(signal) << " before the flight's end: what was "
+                  << (recording ? "recorded" : "measured") << " so far is kept" << std::endl;
+    }
+    bool written = (!options.benchmark || benchmark.finish()) && screenshotWritten;
+    if (!recording) return written;
+    std::string why;
+    if (recorder.finish(why)) {
+        std::cout << "recorded " << recorder.frames() << " frames to " << options.recordPath << "\n" << std::flush;
+    } else {
+        if (!recordingFailed) {
+            std::cerr << "Error: the video " << options.recordPath << " was not written: " << why << std::endl;
+        }
+        written = false;
+    }
+    return written;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "app/BenchmarkRun.h"
+#include "app/LaunchOptions.h"
+#include "app/VideoRecorder.h"
+
+class GApplication;
+
+// What a run writes besides the window: the timedemo (summary and CSV), the
+// video and the screenshot of the last frame. Names that cannot be written
+// fail before the window opens; what fails later is said at once and ends
+// the run, and a file is only ever written whole.
+class RunOutputs {
+public:
+    explicit RunOutputs(const LaunchOptions& options);
+    // Before the window opens. False after printing why.
+    bool prepare();
+    // After start-up, with the flight in place: starts the benchmark's clock and
+    // ffmpeg. False after printing why.
+    bool start(GApplication& app, const std::string& quality, const std::string& renderer);
+    // A benchmark and a recording end with the flight.
+    bool endWithFlight() const { return options.benchmark || recording; }
+    // Call before each frame is drawn: the frame is read just before its swap.
+    void beforeFrame(GApplication& app, bool lastFrame);
+    // Call after each frame; false when the run cannot go on (the recording broke).
+    bool frameEnded(GApplication& app, long frame, double demoTime);
+    // Writes what is left; false when something was not written.
+    bool finish();
+
+private:
+    const LaunchOptions& options;
+    bool recording = false;
+    std::string ffmpeg;
+    BenchmarkRun benchmark;
+    VideoRecorder recorder;
+    bool screenshotWritten = true;
+    bool recordingFailed = false;
+};

@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# What the demo writes (the benchmark's CSV, the screenshot of the last frame,
+# the video, camera.dat by Enter) is written whole or not at all. Each row of
+# the table is one writer in one hostile situation: the exit status and the
+# message it must give, and what must be in the file afterwards ("kept": the
+# file that was there, untouched; "none": no file; a check name otherwise).
+# No run leaves a temporary file behind.
+set -u
+. "$(dirname "$0")/lib.sh"
+in_work_folder
+export ALSOFT_DRIVERS=null
+
+# The flight of three viewpoints: 8 frames at a step of 0.25 s. The last line
+# has no line break, as a file edited by hand may end.
+flight() { printf '0 0 400 0 0 0 1\n-190 -40 440 -0.5 -0.6 0 1\n55 -112 340 -0.1 0.35 0 1'; }
+
+# A working folder with the demo's files in which no file can be made, also
+# for root: a tmpfs mounted read-only where mounting is allowed, else a folder
+# without write permission; sysfs when neither works (then $ro_works is empty).
+make_readonly_folder() {  # sets ro and ro_works
+  mkdir -p ro
+  ro=$work/ro
+  ro_works=yes
+  if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null; then
+    trap 'umount "$work/ro" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    ln -s "$data" ro/Data && flight > ro/camera.dat && mount -o remount,ro "$work/ro" && return
+  fi
+  ln -sf "$data" ro/Data && flight > ro/camera.dat
+  chmod a-w ro
+  if touch ro/probe 2>/dev/null; then
+    ro=/sys
+    ro_works=
+  fi
+}
+make_readonly_folder
+ro_reason='\((Permission denied|Read-only file system)\)'
+
+flight > camera.dat
+
+command_for() {  # command_for WRITER TARGET: the demo's options that write TARGET
+  case $1 in
+    csv) echo "--benchmark $2 --step 0.25" ;;
+    png) echo "--frames 2 --step 0.25 --screenshot $2" ;;
+    mp4) echo "--record $2 --step 0.25" ;;
+  esac
+}
+
+leftovers() {  # temporary files left in the folders a writer used
+  find . "$ro" -maxdepth 1 -name '.moatlight-*' 2>/dev/null
+}
+
+check_file() {  # check_file WRITER FILE EXPECTATION
+  local writer=$1 file=$2 expected=$3
+  case $expected in
+    kept) [ "$(cat "$file" 2>/dev/null)" = "an earlier run" ] || fail "$file was not kept: $(head -c 100 "$file")" ;;
+    none) [ ! -e "$file" ] || fail "$file was left behind" ;;
+    whole)
+      case $writer in
+        csv) [ "$(grep -c '^[0-9]' "$file")" = 8 ] || fail "$file does not hold the 8 frames" ;;
+        png) [ "$("$probe" size "$file")" = 1280x1024 ] || fail "$file is not a whole picture" ;;
+        mp4) [ "$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+          -of csv=p=0 "$file")" = 8 ] || fail "$file does not hold 8 frames" ;;
+      esac ;;
+  esac
+}
+
+# WRITER; SITUATION; TARGET; EXIT; MESSAGE (an extended regular expression); FILE AFTERWARDS
+rows=$(cat <<EOF
+csv;full device;/dev/full;1;^Error: could not write the benchmark file /dev/full \(No space left on device\)$;
+png;full device;/dev/full;1;^Error: could not write the screenshot /dev/full \(No space left on device\)$;
+csv;read-only folder;$ro/run.csv;1;^Error: cannot write the benchmark file $ro/run.csv $ro_reason$;none
+png;read-only folder;$ro/shot.png;1;^Error: cannot write the screenshot $ro/shot.png $ro_reason$;none
+mp4;read-only folder;$ro/flight.mp4;1;^Error: cannot write the video $ro/flight.mp4 $ro_reason$;none
+csv;missing folder;gone/run.csv;1;^Error: cannot write the benchmark file gone/run.csv \(No such file or directory\)$;none
+csv;written over;over.csv;0;^wrote 8 frames to over.csv$;whole
+png;written over;over.png;0;^saved the last frame to over.png$;whole
+mp4;written over;over.mp4;0;^recorded 8 frames to over.mp4$;whole
+EOF
+)
+
+while IFS=';' read -r writer situation target expected message after; do
+  [ -n "$writer" ] || continue
+  # Every target that may exist holds an earlier run first.
+  case $target in /dev/*) ;; *) { echo "an earlier run" >"$target"; } 2>/dev/null ;; esac
+  # shellcheck disable=SC2046 # the options are words
+  run_demo 300 --windowed --quality low $(command_for "$writer" "$target")
+  [ "$exit_status" = "$expected" ] || fail "$writer, $situation: exit $exit_status, expected $expected"
+  grep -Eq -- "$message" out.txt || fail "$writer, $situation: no line matching '$message'"
+  [ "$expected" = 0 ] || ! grep -Eq "^(saved|wrote|recorded) " out.txt || fail "$writer, $situation: reported saved"
+  [ -z "$after" ] || check_file "$writer" "$target" "$after"
+  [ -z "$(leftovers)" ] || fail "$writer, $situation: left $(leftovers)"
+  echo "$writer, $situation: exit $exit_status, $(grep -E -- "$message" out.txt)"
+done <<<"$rows"
+
+# A run that fails after the start keeps the files that were there: a start
+# viewpoint the flight lacks ends it with 2 after the window opened.
+for writer in csv png mp4; do
+  echo "an earlier run" >"kept.$writer"
+  # shellcheck disable=SC2046
+  run_demo 300 --windowed --quality low $(command_for $writer "kept.$writer") --viewpoint 5
+  [ "$exit_status" = 2 ] || fail "$writer: a failed run ended with $exit_status"
+  check_file $writer "kept.$writer" kept
+done
+[ -z "$(leftovers)" ] || fail "a failed run left $(leftovers)"
+echo "a run that fails after the start keeps the CSV, the picture and the video that were there"
+
+# SIGTERM in the middle of a benchmark: the run ends cleanly with the frames so
+# far, their summary and CSV, and the exit status of the signal.
+printf '0 0 400 0 0 0 0.02\n-190 -40 440 -0.5 -0.6 0 1\n' > camera.dat
+echo "an earlier run" > stopped.csv
+"$program" --windowed --quality low --benchmark stopped.csv --step 0.25 >out.txt 2>&1 &
+pid=$!
+wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
+kill -TERM $pid
+wait_for_exit $pid 60 || fail "the benchmark did not end after SIGTERM"
+pid=
+[ "$exit_status" = 143 ] || fail "SIGTERM: exit $exit_status, expected 143"
+grep -q "^Stopped by SIGTERM before the flight's end: what was measured so far is kept$" out.txt ||
+  fail "SIGTERM: no line saying the run was stopped"
+frames=$(awk '$1 == "frames" { print $2 }' out.txt)
+[ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "SIGTERM: no summary"
+[ "$(grep -c '^[0-9]' stopped.csv)" = "$frames" ] || fail "SIGTERM: the CSV does not hold the $frames frames"
+grep -q "^wrote $frames frames to stopped.csv$" out.txt || fail "SIGTERM: no line saying the CSV was written"
+echo "SIGTERM mid-benchmark: exit 143, $frames frames in the summary and the CSV"
+
+# Standard output closed: the demo's lines go nowhere, never into the CSV.
+"$program" --windowed --quality low --benchmark closed.csv --step 0.25 --frames 40 >&- 2>err.txt &
+pid=$!
+wait_for_exit $pid 300 || fail "the benchmark with standard output closed did not end"
+pid=
+[ "$(grep -vc '^[0-9]' closed.csv)" = 2 ] || fail "closed standard output: the CSV holds other lines: $(head -5 closed.csv)"
+[ "$(grep -c '^[0-9]' closed.csv)" -gt 0 ] || fail "closed standard output: the CSV holds no frame"
+echo "standard output closed: the CSV holds its header and frames only"
+
+# A long flight for the runs that are stopped in the middle: 200 frames.
+printf '0 0 400 0 0 0 0.02\n-190 -40 440 -0.5 -0.6 0 1\n' > camera.dat
+start_recording() {  # start_recording FILE: a recording under way, ffmpeg's pid in $ffmpeg
+  "$program" --windowed --quality low --record "$1" --step 0.25 >out.txt 2>&1 &
+  pid=$!
+  ffmpeg=
+  for _ in $(seq 1 $((300 * time_scale))); do
+    ffmpeg=$(pgrep -P "$pid" -x ffmpeg)
+    [ -n "$ffmpeg" ] && [ -n "$(find . -maxdepth 1 -name '.moatlight-*.mp4' -size +0)" ] && return
+    sleep 0.2
+  done
+  fail "the recording of $1 did not start"
+}
+
+# ffmpeg killed mid-recording: said at once, exit 1, the video that was there
+# kept, nothing partial left.
+echo "an earlier run" > killed.mp4
+start_recording killed.mp4
+kill -KILL "$ffmpeg"
+wait_for_exit $pid 60 || fail "the demo went on after ffmpeg was killed"
+pid=
+[ "$exit_status" = 1 ] || fail "ffmpeg killed: exit $exit_status"
+grep -Eq "^Error: the recording killed.mp4 stopped at frame [0-9]+ \(ffmpeg was killed \(signal 9\)\); no video is written$" out.txt ||
+  fail "ffmpeg killed: no message"
+check_file mp4 killed.mp4 kept
+[ -z "$(leftovers)" ] || fail "ffmpeg killed: left $(leftovers)"
+echo "ffmpeg killed: exit 1, $(grep '^Error: the recording' out.txt)"
+
+# ffmpeg stopped (SIGSTOP): the window still answers, and Escape ends the demo at once.
+start_recording stopped.mp4
+kill -STOP "$ffmpeg"
+sleep 1
+xdotool keydown Escape
+sleep 0.5
+xdotool keyup Escape
+wait_for_exit $pid 30 || fail "Escape did not end the demo while ffmpeg was stopped"
+pid=
+[ "$exit_status" = 1 ] || fail "ffmpeg stopped: exit $exit_status"
+grep -q "the recording was ended while ffmpeg took nothing); no video is written$" out.txt || fail "ffmpeg stopped: no message"
+kill -0 "$ffmpeg" 2>/dev/null && fail "the stopped ffmpeg was left behind"
+[ ! -e stopped.mp4 ] && [ -z "$(leftovers)" ] || fail "ffmpeg stopped: a video was left"
+echo "ffmpeg stopped: Escape ends the demo, exit 1, $(grep -o 'stopped at frame [0-9]*' out.txt)"
+
+# SIGTERM mid-recording: ffmpeg finishes the frames so far into a playable video.
+start_recording interrupted.mp4
+sleep 1
+kill -TERM $pid
+wait_for_exit $pid 60 || fail "the recording did not end after SIGTERM"
+pid=
+[ "$exit_status" = 143 ] || fail "SIGTERM mid-recording: exit $exit_status"
+frames=$(sed -n 's/^recorded \([0-9]*\) frames to interrupted.mp4$/\1/p' out.txt)
+[ -n "$frames" ] || fail "SIGTERM mid-recording: no line saying what was recorded"
+played=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 interrupted.mp4)
+[ "$played" = "$frames" ] || fail "SIGTERM mid-recording: the video holds $played frames, the demo said $frames"
+echo "SIGTERM mid-recording: exit 143, a playable video of its $frames frames"
+
+# The window made smaller in the middle of a benchmark and a recording: the
+# video keeps its size with the frame scaled into it (not a corner of it), and
+# the CSV's header names the new size from the frame it changed at.
+printf '0 0 400 0 0 0 0.1\n0 0 400 0 0 0 1\n' > camera.dat
+"$program" --windowed --quality low --record resized.mp4 --benchmark resized.csv --step 0.25 >out.txt 2>&1 &
+pid=$!
+wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
+xdotool search --sync --pid $pid --name . windowsize %@ 640 480 || fail "could not resize the window"
+wait_for_exit $pid 300 || fail "the resized run did not end"
+pid=
+[ "$exit_status" = 0 ] || fail "the resized run ended with $exit_status"
+grep -Eq "^# moatlight benchmark: quality low, 1280x1024 then 640x480 from frame [0-9]+, " resized.csv ||
+  fail "the CSV does not name the new size: $(head -1 resized.csv)"
+[ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 resized.mp4)" = 1280,1024 ] ||
+  fail "the video changed its size"
+ffmpeg -v error -i resized.mp4 -vf "select=eq(n\,0)" -frames:v 1 first.png
+ffmpeg -v error -sseof -0.5 -i resized.mp4 -update 1 -frames:v 1 last.png
+first=$("$probe" mean first.png | awk '{ print $1 + $2 + $3 }')
+last=$("$probe" mean last.png | awk '{ print $1 + $2 + $3 }')
+# The same view before and after: the scaled frame loses only the bars above and below it.
+awk -v f="$first" -v l="$last" 'BEGIN { exit !(l > 0.8 * f) }' || fail "the last frame is darker ($last) than the first ($first)"
+echo "window resized: $(head -1 resized.csv | cut -d, -f2); the video stays 1280x1024, brightness $first then $last"
+
+# Enter adds the pose as the last viewpoint of camera.dat and says so, or
+# says why not; camera.dat is never left with a part of a line.
+enter_in() {  # enter_in FOLDER: the demo in FOLDER, Enter once, then Escape
+  (cd "$1" && exec "$program" --windowed --quality low --step 0.25) >out.txt 2>&1 &
+  pid=$!
+  wait_for_line out.txt "Camera speed at" 120 || fail "the demo did not start in $1"
+  xdotool keydown Return
+  sleep 0.3
+  xdotool keyup Return
+  wait_for_line out.txt "viewpoint" 60 || fail "Enter gave no message in $1"
+  xdotool keydown Escape
+  sleep 0.3
+  xdotool keyup Escape
+  wait_for_exit $pid 60 || fail "Escape did not end the demo in $1"
+  pid=
+  [ "$exit_status" = 0 ] || fail "the demo in $1 ended with $exit_status"
+}
+mkdir enter && ln -s "$data" enter/Data && flight > enter/camera.dat
+enter_in enter
+grep -q "^Saved viewpoint 3 to camera.dat$" out.txt || fail "Enter: no line saying viewpoint 3 was saved"
+[ "$(head -3 enter/camera.dat)" = "$(flight)" ] || fail "Enter changed the viewpoints that were there"
+[ "$(wc -l < enter/camera.dat)" = 4 ] && [ "$(tail -1 enter/camera.dat | wc -w)" = 7 ] ||
+  fail "Enter did not add one whole line: $(cat enter/camera.dat)"
+echo "Enter: $(grep '^Saved viewpoint' out.txt), $(tail -1 enter/camera.dat)"
+
+rm enter/camera.dat && mkdir enter/camera.dat
+enter_in enter
+grep -q "^Could not save the viewpoint to camera.dat (it is a folder)$" out.txt || fail "Enter into a folder: no message"
+echo "Enter with camera.dat a folder: $(grep '^Could not save' out.txt)"
+
+if [ -n "$ro_works" ]; then
+  # A plain run from a read-only folder too: it reads everything it needs.
+  enter_in "$ro"
+  grep -Eq "^Could not save the viewpoint to camera.dat $ro_reason$" out.txt || fail "Enter in a read-only folder: no message"
+  [ "$(cat "$ro/camera.dat")" = "$(flight)" ] || fail "Enter in a read-only folder changed camera.dat"
+  echo "Enter in a read-only folder: $(grep '^Could not save' out.txt)"
+else
+  echo "Enter in a read-only folder: not tried (no folder here is read-only for this user)"
+fi
+
+if [ "$(id -u)" = 0 ] && mkdir full && mount -t tmpfs -o size=256k tmpfs full 2>/dev/null; then
+  trap 'umount "$work/full" "$work/ro" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  ln -s "$data" full/Data && flight > full/camera.dat
+  dd if=/dev/zero of=full/filler bs=4k 2>/dev/null
+  enter_in full
+  grep -q "^Could not save the viewpoint to camera.dat (No space left on device)$" out.txt ||
+    fail "Enter on a full disk: no message"
+  [ "$(cat full/camera.dat)" = "$(flight)" ] || fail "Enter on a full disk changed camera.dat"
+  [ -z "$(find full -name '.moatlight-*')" ] || fail "Enter on a full disk left a temporary file"
+  echo "Enter on a full disk: $(grep '^Could not save' out.txt)"
+else
+  echo "Enter on a full disk: not tried (no tmpfs can be mounted here)"
+fi
