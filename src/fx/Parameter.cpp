@@ -28,7 +28,11 @@ void Parameter::setFloats(const float* data, int count, int firstFloat) {
     const size_t first = static_cast<size_t>(firstFloat);
     if (first >= floats.size()) return;
     const size_t n = std::min(static_cast<size_t>(count), floats.size() - first);
-    std::copy(data, data + n, floats.begin() + static_cast<std::ptrdiff_t>(first));
+    const auto at = floats.begin() + static_cast<std::ptrdiff_t>(first);
+    // The same values again (the same bones for the next mesh of a character,
+    // the same light): nothing to upload.
+    if (std::equal(data, data + n, at)) return;
+    std::copy(data, data + n, at);
     changed();
 }
 

@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "fx/AttributeSlots.h"
 #include "objects/GCamera.h"
 #include "objects/GLightSource.h"
@@ -10,6 +13,37 @@
 #include "render/SceneFlags.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
+
+namespace {
+
+// A sphere around the box of the positions: not the smallest, but never too small.
+void setBounds(GMeshDrawInfo& info, const std::vector<GVec4f>& positions) {
+    if (positions.empty()) return;
+    GVec4f low = positions.front(), high = positions.front();
+    for (const GVec4f& p : positions) {
+        low = GVec4f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z), 1);
+        high = GVec4f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z), 1);
+    }
+    info.boundsCenter = GVec4f((low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1);
+    float radius = 0.0f;
+    for (const GVec4f& p : positions) {
+        const GVec4f d(p.x - info.boundsCenter.x, p.y - info.boundsCenter.y, p.z - info.boundsCenter.z, 0);
+        radius = std::max(radius, d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+    info.boundsRadius = std::sqrt(radius);
+}
+
+// How much the matrix stretches a length at most (the longest of its axes).
+float largestScale(const GMatrix16& m) {
+    float largest = 0.0f;
+    for (int column = 0; column < 3; ++column) {
+        const float x = m.m[column], y = m.m[4 + column], z = m.m[8 + column];
+        largest = std::max(largest, x * x + y * y + z * z);
+    }
+    return std::sqrt(largest);
+}
+
+}  // namespace
 
 GModelInstance::GModelInstance(GModelLayout* source) : layout(source) {
     if (source->skeleton != nullptr) skeleton = new GSkeleton(*source->skeleton);
@@ -35,6 +69,7 @@ GModelInstance::GModelInstance(GModelLayout* source) : layout(source) {
         info.hasTangents = !mesh->tangents.empty();
         info.hasBitangents = !mesh->bitangents.empty();
         info.visible = mesh->isVisible();
+        setBounds(info, mesh->positions);
         meshDrawInfo.push_back(info);
     }
     bumpStrength = source->bumpStrength;
@@ -47,14 +82,34 @@ GModelInstance::GModelInstance(GModelLayout* source) : layout(source) {
     rebuildWorldMatrix();
 }
 
+GModelInstance::~GModelInstance() {
+    if (!meshArrays.empty()) glDeleteVertexArrays(static_cast<GLsizei>(meshArrays.size()), meshArrays.data());
+}
+
 int GModelInstance::renderSprites(double, double, const GMatrix16*, const GMatrix16*, int) { return 1; }
 
 int GModelInstance::render(double time, double dt, const GMatrix16* view, const GMatrix16*, int flags) {
     const int sceneFlags = GScene::instance().flags;
     rebuildWorldMatrix();
     const GMatrix16 world = worldMatrix;
-    for (size_t i = 0; i < meshDrawInfo.size(); ++i) {
-        if (meshDrawInfo[i].visible) drawMesh(view, i, world, flags);
+    // What every mesh of the instance shares is worked out once per pass.
+    DrawTransforms transforms;
+    if (transformsFor(view, world, transforms)) {
+        // A model that does not animate keeps its meshes where they were made:
+        // each is left out where its bounds cannot show in this pass (the
+        // castle's far walls, what the water passes clip away).
+        const bool still = animationState == nullptr;
+        const float scale = still ? largestScale(world) : 0.0f;
+        const GScene& scene = GScene::instance();
+        for (size_t i = 0; i < meshDrawInfo.size(); ++i) {
+            const GMeshDrawInfo& info = meshDrawInfo[i];
+            if (!info.visible) continue;
+            if (still && info.boundsRadius >= 0.0f &&
+                !scene.mayShow(world * info.boundsCenter, info.boundsRadius * scale)) {
+                continue;
+            }
+            drawWith(transforms, i, flags);
+        }
     }
     // Skeletons are lines on the picture: not in the depth-only passes (the shadow
     // map and the scene image's depth), where they would only be drawn twice.
@@ -75,19 +130,30 @@ int GModelInstance::buildBoneMatrices() {
     return count;
 }
 
-void GModelInstance::drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags) {
+bool GModelInstance::transformsFor(const GMatrix16* view, const GMatrix16& world, DrawTransforms& out) {
     GCamera* camera = GScene::instance().getCurrentCamera();
-    if (camera == nullptr) return;
+    if (camera == nullptr) return false;
     const GMatrix16 mv = (view ? *view : GMatrix16::identity()) * world;
     const GMatrix16 inverse = GMatrix16::inverse(&mv, mv.determinant());
-    const GMatrix16 wit = GMatrix16::transpose(&inverse);
-    const GMatrix16 wvp = camera->projection * mv;
-    const int boneCount = buildBoneMatrices();
+    out.world = world;
+    out.wit = GMatrix16::transpose(&inverse);
+    out.wvp = camera->projection * mv;
+    out.inverseView = camera->inverseView;
+    out.boneCount = buildBoneMatrices();
+    return true;
+}
+
+void GModelInstance::drawWith(const DrawTransforms& t, size_t meshIndex, int flags) {
     if (flags & PASS_SHADOW) {
-        shadowDraw(meshIndex, wvp, boneCount);
+        shadowDraw(meshIndex, t.wvp, t.boneCount);
     } else {
-        colourDraw(meshIndex, wvp, wit, world, camera->inverseView, boneCount);
+        colourDraw(meshIndex, t.wvp, t.wit, t.world, t.inverseView, t.boneCount);
     }
+}
+
+void GModelInstance::drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags) {
+    DrawTransforms transforms;
+    if (transformsFor(view, world, transforms)) drawWith(transforms, meshIndex, flags);
 }
 
 namespace {
@@ -107,6 +173,27 @@ void bindTexture(GLenum unit, int texture) {
 
 }  // namespace
 
+GLuint GModelInstance::vertexArrayFor(size_t i) {
+    // The mesh's buffers never change: their bindings are recorded once, and a
+    // draw binds one object instead of making some thirty calls.
+    if (meshArrays.empty()) meshArrays.assign(meshBuffers.size(), 0);
+    if (meshArrays[i] != 0) return meshArrays[i];
+    const GMeshDrawInfo& info = meshDrawInfo[i];
+    const GMeshBuffers& buffers = meshBuffers[i];
+    glGenVertexArrays(1, &meshArrays[i]);
+    glBindVertexArray(meshArrays[i]);
+    bindAttribute(fx::slot::POSITION, buffers.names[BUFFER_POSITIONS], 3);
+    bindAttribute(fx::slot::NORMAL, buffers.names[BUFFER_NORMALS], 3);
+    if (info.hasTexCoords) bindAttribute(fx::slot::TEX_COORD, buffers.names[BUFFER_TEXCOORDS], 2);
+    for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) bindAttribute(fx::slot::BONE_0 + k, buffers.names[BUFFER_BONE0 + k], 2);
+    if (info.hasBitangents) bindAttribute(fx::slot::BITANGENT, buffers.names[BUFFER_BITANGENTS], 3);
+    if (info.hasTangents) bindAttribute(fx::slot::TANGENT, buffers.names[BUFFER_TANGENTS], 3);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return meshArrays[i];
+}
+
 void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16& wit, const GMatrix16& world,
                                 const GMatrix16& inverseView, int boneCount) {
     GScene& scene = GScene::instance();
@@ -114,7 +201,6 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
     GShader* shader = registry->getShader(effect_keys::SKINNING);
     if (shader == nullptr) return;
     const GMeshDrawInfo& info = meshDrawInfo[i];
-    const GMeshBuffers& buffers = meshBuffers[i];
     const GMatrix16 textureMatrix = scene.shadowMatrix;
     shader->setMatrix("World", world.data());
     shader->setMatrix("WorldViewProjection", wvp.data());
@@ -162,21 +248,9 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
             shader->setTexture("NormalMap", static_cast<unsigned>(info.bumpMap));
             shader->enableTexture("NormalMap");
         }
-        bindAttribute(fx::slot::POSITION, buffers.names[BUFFER_POSITIONS], 3);
-        bindAttribute(fx::slot::NORMAL, buffers.names[BUFFER_NORMALS], 3);
-        if (info.hasTexCoords) bindAttribute(fx::slot::TEX_COORD, buffers.names[BUFFER_TEXCOORDS], 2);
-        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) bindAttribute(fx::slot::BONE_0 + k, buffers.names[BUFFER_BONE0 + k], 2);
-        if (info.hasBitangents) bindAttribute(fx::slot::BITANGENT, buffers.names[BUFFER_BITANGENTS], 3);
-        if (info.hasTangents) bindAttribute(fx::slot::TANGENT, buffers.names[BUFFER_TANGENTS], 3);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
+        glBindVertexArray(vertexArrayFor(i));
         glDrawElements(GL_TRIANGLES, 3 * info.faceCount, GL_UNSIGNED_INT, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (GLuint attribute : {fx::slot::POSITION, fx::slot::NORMAL}) glDisableVertexAttribArray(attribute);
-        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) glDisableVertexAttribArray(fx::slot::BONE_0 + k);
-        if (info.hasTexCoords) glDisableVertexAttribArray(fx::slot::TEX_COORD);
-        if (info.hasBitangents) glDisableVertexAttribArray(fx::slot::BITANGENT);
-        if (info.hasTangents) glDisableVertexAttribArray(fx::slot::TANGENT);
+        glBindVertexArray(0);
         shader->resetPassState();
     }
     registry->endShader(effect_keys::SKINNING);
@@ -186,20 +260,14 @@ void GModelInstance::shadowDraw(size_t i, const GMatrix16& wvp, int boneCount) {
     GShaderRegistry* registry = GShaderRegistry::instance();
     GShader* shader = registry->getShader(effect_keys::SHADOW);
     if (shader == nullptr) return;
-    const GMeshBuffers& buffers = meshBuffers[i];
     shader->setMatrix("WorldViewProjection", wvp.data());
     shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
     registry->beginShader(effect_keys::SHADOW);
     while (shader->nextPass()) {
         shader->setPassState();
-        bindAttribute(fx::slot::POSITION, buffers.names[BUFFER_POSITIONS], 3);
-        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) bindAttribute(fx::slot::BONE_0 + k, buffers.names[BUFFER_BONE0 + k], 2);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.names[BUFFER_INDICES]);
+        glBindVertexArray(vertexArrayFor(i));
         glDrawElements(GL_TRIANGLES, meshDrawInfo[i].indexCount, GL_UNSIGNED_INT, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDisableVertexAttribArray(fx::slot::POSITION);
-        for (GLuint k = 0; k < fx::slot::BONE_COUNT; ++k) glDisableVertexAttribArray(fx::slot::BONE_0 + k);
+        glBindVertexArray(0);
         shader->resetPassState();
     }
     registry->endShader(effect_keys::SHADOW);

@@ -19,6 +19,9 @@ struct GMeshDrawInfo {
     bool hasTangents = false;
     bool hasBitangents = false;
     bool visible = true;
+    // The mesh's bounds in the model's space, for culling mesh by mesh.
+    GVec4f boundsCenter;
+    float boundsRadius = -1.0f;  // below 0: no vertices
 };
 
 // One placed copy of a model: its own placement, skeleton and animation state;
@@ -26,7 +29,9 @@ struct GMeshDrawInfo {
 class GModelInstance final : public GModelBase {
 public:
     explicit GModelInstance(GModelLayout* layout);
-    ~GModelInstance() override = default;
+    ~GModelInstance() override;
+    GModelInstance(const GModelInstance&) = delete;
+    GModelInstance& operator=(const GModelInstance&) = delete;
 
     int render(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;
     int renderSprites(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;
@@ -46,6 +51,17 @@ public:
     std::vector<float> boneMatrices;
 
 private:
+    // The matrices and bone count all meshes of the instance share in a pass.
+    struct DrawTransforms {
+        GMatrix16 world, wvp, wit, inverseView;
+        int boneCount = 0;
+    };
+    // False without a camera to draw for.
+    bool transformsFor(const GMatrix16* view, const GMatrix16& world, DrawTransforms& out);
+    void drawWith(const DrawTransforms& transforms, size_t meshIndex, int flags);
+    // The mesh's vertex array object, made at its first draw.
+    std::uint32_t vertexArrayFor(size_t meshIndex);
+    std::vector<std::uint32_t> meshArrays;
     void colourDraw(size_t meshIndex, const GMatrix16& wvp, const GMatrix16& wit, const GMatrix16& world,
                     const GMatrix16& inverseView, int boneCount);
     void shadowDraw(size_t meshIndex, const GMatrix16& wvp, int boneCount);

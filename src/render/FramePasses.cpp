@@ -26,13 +26,6 @@ const char* const RECOMPILED_EFFECTS[] = {effect_keys::SKINNING, effect_keys::SH
 // Maps clip space to texture space: [-1, 1] to [0, 1] on x, y and depth.
 const GMatrix16 BIAS(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
 
-void setClipPlane(bool on, float a, float b, float c, float d) {
-    GShader* skinning = GShaderRegistry::instance()->getShader(effect_keys::SKINNING);
-    if (skinning == nullptr) return;
-    skinning->setFloat("UseCustomClipPlane0", on ? 1.0f : 0.0f);
-    if (on) skinning->setFloat4("CustomClipPlane0", a, b, c, d);
-}
-
 // Depth first, then shading: the instances' depth alone with the depth-only
 // effect of the shadow map, then the whole object pass. Shading then finds
 // every covered fragment behind this depth and skips it before running the
@@ -154,6 +147,25 @@ int GScene::bloomPass() {
     return 0;
 }
 
+void GScene::setClipPlane(bool on, float a, float b, float c, float d) {
+    clipPlaneOn = on;
+    clipPlane[0] = a, clipPlane[1] = b, clipPlane[2] = c, clipPlane[3] = d;
+    GShader* skinning = GShaderRegistry::instance()->getShader(effect_keys::SKINNING);
+    if (skinning == nullptr) return;
+    skinning->setFloat("UseCustomClipPlane0", on ? 1.0f : 0.0f);
+    if (on) skinning->setFloat4("CustomClipPlane0", a, b, c, d);
+}
+
+bool GScene::mayShow(const GVec4f& center, float radius) const {
+    if ((flags & SCENE_NO_CULLING) != 0) return true;  // F8 shows what culling saves
+    if (clipPlaneOn &&
+        clipPlane[0] * center.x + clipPlane[1] * center.y + clipPlane[2] * center.z + clipPlane[3] < -radius) {
+        return false;
+    }
+    const GCamera* camera = getCurrentCamera();
+    return camera == nullptr || camera->isSphereVisible(center, radius);
+}
+
 int GScene::renderObjects(int passFlags, double time, double frameTime) {
     if (applicationFlags != nullptr && (*applicationFlags & APP_RECOMPILE_SHADERS)) {
         for (const char* key : RECOMPILED_EFFECTS) GShaderRegistry::instance()->recompileShader(key, 0x41);
@@ -168,11 +180,8 @@ int GScene::renderObjects(int passFlags, double time, double frameTime) {
     }
     const GMatrix16 view = camera->view;
     for (GModelInstance* instance : instances) {
-        bool visible = true;
         GBoundingSphere* sphere = instance->getBoundingSphere();
-        if (sphere != nullptr && (flags & SCENE_NO_CULLING) == 0) {
-            visible = camera->isSphereVisible(sphere->center, sphere->radius);
-        }
+        const bool visible = sphere == nullptr || mayShow(sphere->center, sphere->radius);
         if (visible) instance->render(time, frameTime, &view, nullptr, passFlags);
         if (shadow) continue;
         if (flags & SCENE_DRAW_BOUNDING_SPHERES) {

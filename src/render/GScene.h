@@ -102,6 +102,15 @@ public:
     // filtering. Returns 1 when a framebuffer is incomplete, otherwise 0.
     int recreateRenderTargets();
 
+    // The plane the current pass clips the instances at (the water passes keep
+    // what lies under or over the water): kept where a·x + b·y + c·z + d >= 0.
+    void setClipPlane(bool on, float a, float b, float c, float d);
+    // Whether a world-space sphere may show in the current pass: inside the
+    // current camera's view (unless culling is off) and not wholly clipped away.
+    bool mayShow(const GVec4f& center, float radius) const;
+
 private:
+    bool clipPlaneOn = false;
+    float clipPlane[4] = {0, 1, 0, 0};
     GScene() = default;
 };
