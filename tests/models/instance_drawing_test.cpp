@@ -13,6 +13,7 @@
 #include "objects/GCamera.h"
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
+#include "render/SceneFlags.h"
 #include "shaders/GShaderRegistry.h"
 #include "support/GlTestContext.h"
 
@@ -119,5 +120,46 @@ TEST_F(InstanceDrawing, HiddenMeshIsSkippedInEveryPass) {
             }
         }
     }
+    delete layout;
+}
+
+// A model that does not animate is culled mesh by mesh: a square that lies
+// wholly on the side the pass's clip plane cuts away, or outside the view, is
+// not sent to the GL at all (counted as primitives generated); F8 sends all.
+TEST_F(InstanceDrawing, StillMeshesThatCannotShowAreNotDrawn) {
+    Image white(4, 4);
+    for (Color& c : white.pixels) c = Color{1, 1, 1, 1};
+    writeTga("pattern.tga", white);
+    GModelLoader::instance()->importedMeshCount = 0;
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("seven_meshes.dae"), 0.5f, 0);
+    std::filesystem::remove("pattern.tga");
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout);
+    instance.setPosition({-3.5f, 0, 0, 1});
+    GScene& scene = GScene::instance();
+    const auto primitives = [&] {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        instance.render(0, 0, &camera.view, nullptr, 0);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    };
+    // Six squares of two triangles show (the sixth mesh is a hidden helper).
+    EXPECT_EQ(primitives(), 12u);
+    // Kept where x >= 0: squares 0 to 2 lie wholly at x < 0; square 3 ends at 0.
+    scene.setClipPlane(true, 1, 0, 0, 0);
+    EXPECT_EQ(primitives(), 6u);
+    scene.flags |= SCENE_NO_CULLING;
+    EXPECT_EQ(primitives(), 12u);
+    scene.flags &= ~SCENE_NO_CULLING;
+    scene.setClipPlane(false, 0, 0, 0, 0);
+    // The camera moved right sees x from 3 to 13: only square 6 (x 2.5 to 3) reaches in.
+    camera.setPosition({8, 0, 10, 1});
+    EXPECT_EQ(primitives(), 2u);
+    camera.setPosition({0, 0, 10, 1});
     delete layout;
 }

@@ -9,6 +9,7 @@
 
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
+#include "render/SceneFlags.h"
 #include "objects/GLightSource.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
@@ -140,6 +141,35 @@ TEST_F(SceneTest, PathMovesTheMainCameraEvenWhenAnotherIsCurrent) {
     // Angles are blended as plain numbers: from 3 to -3 through 0.
     EXPECT_NEAR(main.getRotation().y, 0.0f, 1e-5f);
     EXPECT_NEAR(other.getPosition().x, 0.0f, 1e-5f);
+}
+
+// What a pass may leave out: spheres outside the camera's view, and spheres the
+// pass's clip plane cuts away whole (the water passes); F8 draws everything.
+TEST_F(SceneTest, APassLeavesOutOnlySpheresThatCannotShow) {
+    main.lookAt({0, 0, -1, 1}, {0, 1, 0, 0});
+    struct Case {
+        const char* what;
+        GVec4f center;
+        float radius;
+        bool clipped, shows;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, -100, 1}, 5, false, true},
+        {"behind", {0, 0, 100, 1}, 5, false, false},
+        {"behind, but reaching into the view", {0, 0, 3, 1}, 5, false, true},
+        {"far off to the side", {500, 0, -100, 1}, 5, false, false},
+        {"ahead, wholly under the kept side of y >= -20", {0, -40, -100, 1}, 5, true, false},
+        {"ahead, touching the plane", {0, -24, -100, 1}, 5, true, true},
+        {"ahead, above the plane", {0, 10, -100, 1}, 5, true, true},
+    };
+    for (const Case& c : cases) {
+        scene.setClipPlane(c.clipped, 0, 1, 0, 20);
+        EXPECT_EQ(scene.mayShow(c.center, c.radius), c.shows) << c.what;
+        scene.flags |= SCENE_NO_CULLING;
+        EXPECT_TRUE(scene.mayShow(c.center, c.radius)) << c.what << ", with culling off";
+        scene.flags &= ~SCENE_NO_CULLING;
+    }
+    scene.setClipPlane(false, 0, 0, 0, 0);
 }
 
 TEST(ViewpointFile, WrittenLinesReadBackAndBadLinesAreSkipped) {
