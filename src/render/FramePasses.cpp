@@ -142,8 +142,20 @@ int GScene::blurPass() {
 }
 
 int GScene::bloomPass() {
-    glViewport(0, 0, windowWidth, windowHeight);
+    if (finalFramebuffer == 0) {
+        glViewport(0, 0, windowWidth, windowHeight);
+        bloom(sceneColorTexture, blurTextureA);
+        return 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, finalFramebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(sceneWidth), static_cast<GLsizei>(sceneHeight));
     bloom(sceneColorTexture, blurTextureA);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(sceneWidth), static_cast<GLint>(sceneHeight), 0, 0, windowWidth,
+                      windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
     return 0;
 }
 

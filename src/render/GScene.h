@@ -82,6 +82,9 @@ public:
     unsigned int shadowFramebuffer = 0, shadowWidth = 0, shadowHeight = 0, shadowDepthTexture = 0,
                  shadowColorTexture = 0;
     unsigned int sceneFramebuffer = 0, sceneColorTexture = 0, sceneDepthTexture = 0, sceneWidth = 0, sceneHeight = 0;
+    // Where the scene image is smaller than the window, the final picture is
+    // composed at its size here and stretched onto the window by one blit.
+    unsigned int finalFramebuffer = 0, finalColorTexture = 0;
     unsigned int blurFramebuffer = 0, blurTextureA = 0, blurTextureB = 0, blurWidth = 0, blurHeight = 0;
     GMatrix16 shadowMatrix;
     float lightOrbitScale = 0.0f;

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <iterator>
 #include <iostream>
 
 #include "objects/GTextureCache.h"
@@ -81,7 +82,19 @@ int GScene::createSceneTarget() {
                                       {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_MIRRORED_REPEAT, GL_LINEAR});
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepthTexture, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColorTexture, 0);
-    return finishTarget();
+    int result = finishTarget();
+    finalFramebuffer = finalColorTexture = 0;
+    if (divisor > 1) {
+        // The final pass's filter then runs on the scene image's pixels, not
+        // on the window's (a quarter of them at half size); the blit that
+        // stretches the result is far cheaper than the filter.
+        glGenFramebuffers(1, &finalFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFramebuffer);
+        finalColorTexture = createTexture(w, h, {GL_RGBA, GL_RGBA, GL_CLAMP_TO_EDGE, GL_LINEAR});
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, finalColorTexture, 0);
+        result |= finishTarget();
+    }
+    return result;
 }
 
 int GScene::createBlurTarget() {
@@ -97,11 +110,11 @@ int GScene::createBlurTarget() {
 }
 
 int GScene::recreateRenderTargets() {
-    const GLuint framebuffers[] = {shadowFramebuffer, sceneFramebuffer, blurFramebuffer};
-    const GLuint textures[] = {shadowDepthTexture, shadowColorTexture, sceneColorTexture,
-                               sceneDepthTexture,  blurTextureA,       blurTextureB};
-    glDeleteFramebuffers(3, framebuffers);
-    glDeleteTextures(6, textures);
+    const GLuint framebuffers[] = {shadowFramebuffer, sceneFramebuffer, finalFramebuffer, blurFramebuffer};
+    const GLuint textures[] = {shadowDepthTexture, shadowColorTexture, sceneColorTexture, sceneDepthTexture,
+                               finalColorTexture,  blurTextureA,       blurTextureB};
+    glDeleteFramebuffers(static_cast<GLsizei>(std::size(framebuffers)), framebuffers);
+    glDeleteTextures(static_cast<GLsizei>(std::size(textures)), textures);
     shadowColorTexture = 0;
     int result = createShadowTarget() | createSceneTarget() | createBlurTarget();
     for (GGrid* grid : grids) {

@@ -151,6 +151,12 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         glBindTexture(GL_TEXTURE_2D, 0);
         const std::uint8_t* centre = &pixels[4 * (static_cast<size_t>(e.scene * HEIGHT / WIDTH / 2) * e.scene + e.scene / 2)];
         EXPECT_GT(centre[0] + centre[1] + centre[2], 60);
+        // The final picture covers the whole window, also where it was composed
+        // at the smaller scene image's size and stretched.
+        EXPECT_EQ(scene.finalFramebuffer != 0, q.sceneImageDivisor > 1);
+        std::uint8_t onScreen[4] = {};
+        glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, onScreen);
+        EXPECT_NEAR(onScreen[0] + onScreen[1] + onScreen[2], centre[0] + centre[1] + centre[2], 60);
     }
 }
 
