@@ -16,8 +16,14 @@ for run in "high 1.0" "medium 1.0" "low 0.1"; do
   set -- $run
   ../tests/with-xvfb.sh ./moatlight --windowed --quality "$1" --step "$2" --benchmark 2>/dev/null |
     awk -v preset="$1" -v step="$2" '
-      / mean / { mean = $2 } / median / { median = $2 } /95th pct/ { p95 = $3 } / worst / { worst = $2 }
+      / mean / { mean = $2 } /^  median/ { median = $2 } /95th pct/ { p95 = $3 } / worst / { worst = $2 }
       /worst\/median/ { ratio = $2; at = $0; sub(/.*\(/, "(", at) }
       END { printf "flight at %s (step %s s): mean %s ms, median %s, p95 %s, worst %s %s, worst/median %s%s\n",
               preset, step, mean, median, p95, worst, at, ratio, (ratio > 3 ? "  STALL: above 3" : "") }'
 done
+# What a GPU machine pays on the CPU: Mesa's no-op driver runs the GL front end
+# and the demo but draws nothing.
+../tests/with-xvfb.sh env GALLIUM_NOOP=1 ./moatlight --windowed --quality high --step 0.1 --benchmark 2>/dev/null |
+  awk '/ mean / { mean = $2 } /^  median/ { median = $2 } /95th pct/ { p95 = $3 } / worst / { worst = $2 }
+    END { printf "CPU per frame at high (no-op driver, step 0.1 s): mean %s ms, median %s, p95 %s, worst %s%s\n",
+            mean, median, p95, worst, (mean > 2.0 ? "  ABOVE 2.0 ms" : "") }'

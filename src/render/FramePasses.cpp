@@ -14,12 +14,16 @@
 #include "render/GWaterGrid.h"
 #include "render/GpuPassTimer.h"
 #include "render/SceneFlags.h"
+#include "render/ShadowRegion.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
 namespace {
 
 constexpr float SHADOW_CAMERA_DISTANCE = 2550.0f;
+// How far from a looked-up point the shadow filter reads, in texels: four taps
+// a texel to either side, each bilinear, and a margin.
+constexpr int SHADOW_FILTER_REACH = 4;
 const char* const RECOMPILED_EFFECTS[] = {effect_keys::SKINNING, effect_keys::SHADOW, effect_keys::WATER, effect_keys::BLUR,
                                           effect_keys::BLOOM};
 
@@ -71,28 +75,71 @@ int GScene::shadowPass(int appFlags, double time, double frameTime) {
     ++shadowFrame;
     if (skip) return 0;
     shadowMapFilled = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
-    glClear(GL_DEPTH_BUFFER_BIT);  // the target has no colour image
     GCamera* saved = getCurrentCamera();
     GCamera* light = lights.front()->camera;
     light->setPosition(lights.front()->getPosition());
-    setCurrentCamera(light);
     GVec4f d = GVec4f(0, 0, 0, 1) - light->getPosition();
     d.normalize();
     light->setPosition(GVec4f(-SHADOW_CAMERA_DISTANCE * d.x, -SHADOW_CAMERA_DISTANCE * d.y,
                               -SHADOW_CAMERA_DISTANCE * d.z, 1));
     light->lookAt(GVec4f(0, 0, 0, 1), GVec4f(0, 1, 1, 1));
-    glPolygonOffset(2.5f, 1.0f);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    renderObjects(appFlags | PASS_SHADOW, time, frameTime);
-    glPolygonOffset(0.0f, 0.0f);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadowMatrix = BIAS * (GMatrix16::identity() * light->projection * light->view);
+    // Only the texels this frame's views can read are cleared and drawn; a map
+    // kept for the next frame too is drawn whole, as that frame looks elsewhere.
+    const TexelRect region = quality.shadowMapEveryOtherFrame || saved == nullptr
+                                 ? TexelRect{0, 0, static_cast<int>(shadowWidth), static_cast<int>(shadowHeight)}
+                                 : sampledShadowTexels(*saved, light->projection * light->view);
+    lastShadowRegion = region;
+    if (!region.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
+        glClear(GL_DEPTH_BUFFER_BIT);  // the target has no colour image
+        setCurrentCamera(light);
+        glPolygonOffset(2.5f, 1.0f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        renderObjects(appFlags | PASS_SHADOW, time, frameTime);
+        glPolygonOffset(0.0f, 0.0f);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    shadowMatrix = BIAS * (GMatrix16::identity() * light->projection * light->view);
     setCurrentCamera(saved);
     return 0;
+}
+
+TexelRect GScene::sampledShadowTexels(GCamera& view, const GMatrix16& lightViewProjection) {
+    const int width = static_cast<int>(shadowWidth), height = static_cast<int>(shadowHeight);
+    WorldBox receivers;
+    for (GModelInstance* instance : instances) {
+        const GBoundingSphere* sphere = instance->getBoundingSphere();
+        if (sphere == nullptr) return TexelRect{0, 0, width, height};  // bounds unknown: all of it
+        receivers.addSphere(sphere->center, sphere->radius);
+    }
+    // The scene image and the refraction images see through the main view; each
+    // reflection image through its water's mirrored camera.
+    TexelRect region = texelsSeen(view, receivers, lightViewProjection, width, height, SHADOW_FILTER_REACH);
+    for (GGrid* grid : grids) {
+        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) {
+            aimReflectionCamera(*water, view);
+            region.unite(texelsSeen(*water->reflectionCamera, receivers, lightViewProjection, width, height,
+                                    SHADOW_FILTER_REACH));
+        }
+    }
+    return region;
+}
+
+void GScene::aimReflectionCamera(GWaterGrid& water, GCamera& camera) {
+    const GVec4f c = camera.getPosition();
+    const float wy = water.getWorldPosition().y;
+    GCamera* reflection = water.reflectionCamera;
+    reflection->setPosition(GVec4f(c.x, 2 * wy - c.y, c.z, 1));
+    GVec4f f = camera.inverseView * GVec4f(0, 0, -1, 0);
+    f.normalize();
+    const GVec4f r(f.x, -f.y, f.z, 1);  // f mirrored in the plane with normal (0, 1, 0)
+    reflection->lookAt(reflection->getPosition() + r, GVec4f(0, 1, 0, 0));
 }
 
 int GScene::waterPasses(int appFlags, double time, double frameTime) {
@@ -233,15 +280,9 @@ int GScene::reflectionPass(GWaterGrid* water, int passFlags, double time, double
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GCamera* camera = getCurrentCamera();
-    const GVec4f c = camera->getPosition();
     const float wy = water->getWorldPosition().y;
-    GCamera* reflection = water->reflectionCamera;
-    reflection->setPosition(GVec4f(c.x, 2 * wy - c.y, c.z, 1));
-    GVec4f f = camera->inverseView * GVec4f(0, 0, -1, 0);
-    f.normalize();
-    const GVec4f r(f.x, -f.y, f.z, 1);  // f mirrored in the plane with normal (0, 1, 0)
-    reflection->lookAt(reflection->getPosition() + r, GVec4f(0, 1, 0, 0));
-    setCurrentCamera(reflection);
+    aimReflectionCamera(*water, *camera);
+    setCurrentCamera(water->reflectionCamera);
     setClipPlane(true, 0, 1, 0, water->reflectionClipOffset - wy);
     renderObjects(passFlags | PASS_WATER, time, frameTime);
     setClipPlane(false, 0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "math/GMatrix16.h"
 #include "render/GViewpoint.h"
 #include "render/QualitySettings.h"
+#include "render/ShadowRegion.h"
 
 class GCamera;
 class GLightSource;
@@ -112,7 +113,14 @@ public:
     // current camera's view (unless culling is off) and not wholly clipped away.
     bool mayShow(const GVec4f& center, float radius) const;
 
+    // The texels of the light's depth map the last shadow pass cleared and drew.
+    TexelRect lastShadowRegion;
+
 private:
+    // The texels of the light's map that the views of a frame seen from view can read.
+    TexelRect sampledShadowTexels(GCamera& view, const GMatrix16& lightViewProjection);
+    // Puts the water's reflection camera where the mirror image of camera is.
+    void aimReflectionCamera(GWaterGrid& water, GCamera& camera);
     bool clipPlaneOn = false;
     float clipPlane[4] = {0, 1, 0, 0};
     GScene() = default;

@@ -28,3 +28,102 @@ TEST_F(Shadows, PlaneUnderTheBlockIsDarkerAndFollowsTheLight) {
     EXPECT_LT(west * 10, centre * 7) << "west " << west << ", centre " << centre;
     delete layout;
 }
+
+// The part of the map a frame reads: what the camera sees of a box, boxed.
+TEST(ShadowRegion, TheVisiblePartOfABox) {
+    GCamera camera;
+    camera.setPerspective(60, 1, 1, 5000);
+    camera.setPosition({0, 0, 0, 1});
+    camera.lookAt({0, 0, -1, 1}, {0, 1, 0, 0});
+    WorldBox box;
+    box.add({-10, -10, -10, 1});
+    box.add({10, 10, 10, 1});
+    struct Case {
+        const char* what;
+        GVec4f looksAt;
+        bool empty;
+        float lowZ, highZ;  // of the visible part, when not empty
+    };
+    const Case cases[] = {
+        // From inside, looking down -z: only the half in front, to the box's far side.
+        {"from inside, down -z", {0, 0, -1, 1}, false, -10.0f, -0.5f},
+        {"from inside, down +z", {0, 0, 1, 1}, false, 0.5f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        camera.lookAt(c.looksAt, {0, 1, 0, 0});
+        const WorldBox seen = visiblePart(camera, box);
+        ASSERT_EQ(seen.empty, c.empty) << c.what;
+        EXPECT_NEAR(seen.low.z, c.lowZ, 0.6f) << c.what;
+        EXPECT_NEAR(seen.high.z, c.highZ, 0.6f) << c.what;
+        EXPECT_GE(seen.low.x, -10.0f) << c.what;
+        EXPECT_LE(seen.high.x, 10.0f) << c.what;
+    }
+    // A box wholly behind the camera shows nothing.
+    camera.setPosition({0, 0, 50, 1});
+    camera.lookAt({0, 0, 100, 1}, {0, 1, 0, 0});
+    EXPECT_TRUE(visiblePart(camera, box).empty);
+    // Seen whole from afar: the box itself.
+    camera.lookAt({0, 0, 0, 1}, {0, 1, 0, 0});
+    const WorldBox whole = visiblePart(camera, box);
+    ASSERT_FALSE(whole.empty);
+    EXPECT_FLOAT_EQ(whole.low.x, -10.0f);
+    EXPECT_FLOAT_EQ(whole.high.z, 10.0f);
+}
+
+TEST(ShadowRegion, TexelsOfABoxInTheLightsView) {
+    // A light whose clip space is the world itself: x and y in [-1, 1] fill the map.
+    const GMatrix16 light = GMatrix16::identity();
+    WorldBox box;
+    box.add({-0.5f, -0.25f, 0, 1});
+    box.add({0.5f, 0.25f, 0.5f, 1});
+    const TexelRect r = texelsOf(box, light, 100, 200, 4);
+    EXPECT_EQ(r.x0, 25 - 4);
+    EXPECT_EQ(r.x1, 75 + 4);
+    EXPECT_EQ(r.y0, 75 - 4);
+    EXPECT_EQ(r.y1, 125 + 4);
+    // Widened past the map's edge: held inside it.
+    box.add({0.99f, 0.99f, 0, 1});
+    EXPECT_EQ(texelsOf(box, light, 100, 200, 4).x1, 100);
+    // A corner behind a perspective light: the whole map.
+    GCamera perspective;
+    perspective.setPerspective(15, 1, 1, 100);
+    perspective.setPosition({0, 0, 0, 1});
+    perspective.lookAt({0, 0, -1, 1}, {0, 1, 0, 0});
+    WorldBox around;
+    around.add({-1, -1, -5, 1});
+    around.add({1, 1, 5, 1});
+    const TexelRect all = texelsOf(around, perspective.projection * perspective.view, 64, 64, 4);
+    EXPECT_EQ(all.x0, 0);
+    EXPECT_EQ(all.y0, 0);
+    EXPECT_EQ(all.x1, 64);
+    EXPECT_EQ(all.y1, 64);
+    TexelRect empty;
+    empty.unite(r);
+    EXPECT_EQ(empty.x0, r.x0);
+    EXPECT_TRUE(TexelRect{}.empty());
+}
+
+// In a frame the light's map is cleared and drawn only where the camera's view
+// can read it: the block and the plane under it, not the whole map; and not at
+// all when the camera looks away from every receiver.
+TEST_F(Shadows, OnlyTheTexelsTheFrameReadsAreDrawn) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout);
+    scene.addModelInstance(&instance);
+    scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
+    // Close over one corner of the plane: part of the map.
+    lookFrom({60, 40, 60, 1}, {80, 0, 80, 1});
+    drawFrame();
+    const TexelRect part = scene.lastShadowRegion;
+    const long mapTexels = static_cast<long>(scene.shadowWidth) * scene.shadowHeight;
+    const long partTexels = static_cast<long>(part.x1 - part.x0) * (part.y1 - part.y0);
+    EXPECT_FALSE(part.empty());
+    EXPECT_LT(partTexels * 2, mapTexels) << "the close view needs less than half of the map";
+    // Looking straight up into the sky: no receiver in view, nothing drawn.
+    lookFrom({0, 250, 250, 1}, {0, 2000, 250, 1});
+    drawFrame();
+    EXPECT_TRUE(scene.lastShadowRegion.empty());
+    delete layout;
+}
