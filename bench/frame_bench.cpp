@@ -28,6 +28,7 @@
 #include "app/Startup.h"
 #include "models/GModelInstance.h"
 #include "objects/GTextureCache.h"
+#include "render/FramePassTable.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
 
@@ -229,13 +230,16 @@ int main() {
 
     // The frame once, so that the shadow matrix and water images are in place.
     scene.render(app.flags, time, dt);
-    const std::vector<Pass> passes = {
-        {"shadow map", [&] { scene.shadowPass(app.flags, time, dt); }},
-        {"water images (all surfaces)", [&] { scene.waterPasses(app.flags, time, dt); }},
-        {"scene image", [&] { scene.sceneImagePass(app.flags, time, dt); }},
-        {"blur", [&] { scene.blurPass(); }},
-        {"bloom", [&] { scene.bloomPass(); }},
-    };
+    // A row per pass the scene draws, from the frame's pass table.
+    std::vector<Pass> passes;
+    size_t scenePass = 0, finalPass = 0;
+    for (int p = 0; p < PASS_COUNT; ++p) {
+        const FramePass& pass = FRAME_PASSES[p];
+        if (pass.draw == nullptr) continue;
+        if (p == passIndex("scene")) scenePass = passes.size();
+        if (p == FINAL_PASS) finalPass = passes.size();
+        passes.push_back({pass.what, [&, draw = pass.draw] { (scene.*draw)(FrameContext{app.flags, time, dt}); }});
+    }
     const auto frame = [&] {
         scene.render(app.flags, time, dt);
         time += dt;
@@ -243,8 +247,8 @@ int main() {
 
     const std::vector<PassRow> rows = measurePasses(passes);
     const double frameMs = medianFrame(frame);
-    featureCosts(scene, passes[2].run);
-    antialiasingCost(scene, passes[4].run);
+    featureCosts(scene, passes[scenePass].run);
+    antialiasingCost(scene, passes[finalPass].run);
 
     // The floor: the same passes with nothing in the scene and no sky.
     const std::vector<GModelInstance*> instances = scene.instances;

@@ -87,7 +87,7 @@ void writeBenchmarkCsv(std::ostream& out, const std::vector<BenchmarkFrame>& fra
     const std::locale previous = out.imbue(std::locale::classic());
     out << "# moatlight benchmark: " << describe(setting) << "\n";
     out << "frame,demo_time_s,frame_ms";
-    for (const char* name : GpuPassTimer::PASS_NAMES) out << "," << name << "_ms";
+    for (const FramePass& pass : FRAME_PASSES) out << "," << pass.name << "_ms";
     out << "\n";
     for (const BenchmarkFrame& f : frames) {
         out << f.frame << "," << formatFixed(f.demoTime, 4) << "," << formatFixed(f.frameMs, 3);
@@ -110,7 +110,7 @@ void printBenchmarkSummary(std::ostream& out, const BenchmarkSummary& s, const B
         << "  average fps   " << formatFixed(s.averageFps, 2) << "\n"
         << "  GPU ms per pass (mean):";
     for (size_t p = 0; p < s.passMeanMs.size(); ++p) {
-        out << " " << GpuPassTimer::PASS_NAMES[p] << " " << formatFixed(s.passMeanMs[p], 2);
+        out << " " << FRAME_PASSES[p].name << " " << formatFixed(s.passMeanMs[p], 2);
     }
     out << "\n" << std::flush;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/GViewpoint.h"
-#include "render/GpuPassTimer.h"
+#include "render/FramePassTable.h"
 
 // Figures of a timedemo run: one row per frame, the summary over them, the
 // CSV file and the progress line. Numbers are written in the C locale whatever
@@ -15,7 +15,7 @@ struct BenchmarkFrame {
     long frame = 0;          // from 1
     double demoTime = 0.0;   // seconds of demo time at this frame
     double frameMs = 0.0;    // wall time from the end of the frame before to the end of this one
-    std::array<double, GpuPassTimer::PASS_COUNT> passMs{};  // GPU time per pass; 0 when not measured
+    std::array<double, PASS_COUNT> passMs{};  // GPU time per pass; 0 when not measured
 };
 
 struct BenchmarkSummary {
@@ -25,7 +25,7 @@ struct BenchmarkSummary {
     // The worst frame, and how many medians it took: a stall shows as a large ratio.
     long worstFrame = 0;
     double worstDemoTime = 0.0, worstOverMedian = 0.0;
-    std::array<double, GpuPassTimer::PASS_COUNT> passMeanMs{};
+    std::array<double, PASS_COUNT> passMeanMs{};
 };
 
 // A window size the run changed to (F11, or the window resized) from a frame on.

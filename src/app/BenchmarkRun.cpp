@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/WholeFile.h"
+#include "render/GpuPassTimer.h"
 
 namespace {
 constexpr auto PROGRESS_INTERVAL = std::chrono::seconds(2);

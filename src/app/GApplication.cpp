@@ -212,7 +212,7 @@ int GApplication::render(double currentTime, double currentFrameTime) {
     GScene& scene = GScene::instance();
     scene.render(flags, currentTime, currentFrameTime);
     {
-        ScopedPassTimer timed(GpuPassTimer::HUD);
+        ScopedPassTimer timed(OVERLAY_PASS);
         if (scene.hud != nullptr) scene.hud->render(currentTime, currentFrameTime, nullptr, nullptr, flags);
         GTextRenderer& text = GTextRenderer::instance();
         text.drawMessages();

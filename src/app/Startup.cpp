@@ -50,9 +50,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
 
     GScene& scene = GScene::instance();
     scene.setAnimationStartTimes(glfwGetTime());
-    scene.createShadowTarget();
-    scene.createSceneTarget();
-    scene.createBlurTarget();
+    scene.createRenderTargets();
     lap(took.targets);
     return 0;
 }

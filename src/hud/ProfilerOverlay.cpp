@@ -12,9 +12,6 @@ constexpr float GOOD[4] = {0.3f, 0.9f, 0.3f, 0.9f};
 constexpr float SLOW[4] = {0.95f, 0.8f, 0.2f, 0.9f};
 constexpr float BAD[4] = {0.95f, 0.25f, 0.2f, 0.9f};
 constexpr float PANEL[4] = {0.0f, 0.0f, 0.0f, 0.6f};
-constexpr float PASS_COLOURS[GpuPassTimer::PASS_COUNT][4] = {
-    {0.4f, 0.55f, 1.0f, 0.9f}, {0.3f, 0.85f, 0.95f, 0.9f}, {0.95f, 0.65f, 0.2f, 0.9f},
-    {0.7f, 0.7f, 0.7f, 0.9f},  {0.3f, 0.8f, 0.5f, 0.9f},   {0.85f, 0.4f, 0.9f, 0.9f}};
 
 }  // namespace
 
@@ -54,7 +51,7 @@ void ProfilerOverlay::draw() {
         (ms < 1000.0 / 30.0 ? good : ms < 100.0 ? slow : bad).push_back(bar);
     }
     const float panelHeight = GRAPH_HEIGHT + 40;
-    const float barsHeight = static_cast<float>(GpuPassTimer::PASS_COUNT) * (BAR_HEIGHT + BAR_GAP);
+    const float barsHeight = static_cast<float>(PASS_COUNT) * (BAR_HEIGHT + BAR_GAP);
     text.drawRects({{LEFT - 10, BOTTOM - 10, GRAPH_WIDTH + 20, panelHeight},
                     {BARS_LEFT - 10, BOTTOM - 10, BAR_WIDTH + 180, std::max(panelHeight, barsHeight + 50)}},
                    PANEL);
@@ -69,15 +66,15 @@ void ProfilerOverlay::draw() {
     // A bar per pass; 50 ms (or the longest pass) across the full width.
     const GpuPassTimer::FrameTimes& times = timer.latest();
     const double widest = std::max(50.0, *std::max_element(times.ms.begin(), times.ms.end()));
-    for (int p = 0; p < GpuPassTimer::PASS_COUNT; ++p) {
-        const float y = BOTTOM + static_cast<float>(GpuPassTimer::PASS_COUNT - 1 - p) * (BAR_HEIGHT + BAR_GAP);
+    for (int p = 0; p < PASS_COUNT; ++p) {
+        const float y = BOTTOM + static_cast<float>(PASS_COUNT - 1 - p) * (BAR_HEIGHT + BAR_GAP);
         const double ms = times.ms[static_cast<size_t>(p)];
         const float width = std::clamp(static_cast<float>(ms / widest) * BAR_WIDTH, 1.0f, BAR_WIDTH);
-        text.drawRects({{BARS_LEFT, y, width, BAR_HEIGHT}}, PASS_COLOURS[p]);
+        text.drawRects({{BARS_LEFT, y, width, BAR_HEIGHT}}, FRAME_PASSES[p].colour.data());
         if (timer.enabled()) {
-            std::snprintf(line, sizeof line, "%s %.1f ms", GpuPassTimer::PASS_NAMES[p], ms);
+            std::snprintf(line, sizeof line, "%s %.1f ms", FRAME_PASSES[p].name, ms);
         } else {
-            std::snprintf(line, sizeof line, "%s (no timer queries)", GpuPassTimer::PASS_NAMES[p]);
+            std::snprintf(line, sizeof line, "%s (no timer queries)", FRAME_PASSES[p].name);
         }
         text.drawText(line, GVec4f(BARS_LEFT + BAR_WIDTH + 10, y, 0, 1));
     }

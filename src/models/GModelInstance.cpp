@@ -226,9 +226,9 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
     while (shader->nextPass()) {
         shader->setPassState();
         glEnable(GL_TEXTURE_2D);
-        if (glIsTexture(scene.shadowDepthTexture)) bindTexture(GL_TEXTURE2, static_cast<int>(scene.shadowDepthTexture));
+        if (glIsTexture(scene.shadowTarget.depth)) bindTexture(GL_TEXTURE2, static_cast<int>(scene.shadowTarget.depth));
         shader->setFloat("UseShadowMap", 1.0f);
-        shader->setTexture("ShadowMap", scene.shadowDepthTexture);
+        shader->setTexture("ShadowMap", scene.shadowTarget.depth);
         shader->enableTexture("ShadowMap");
         if (info.colorMap == -1) {
             shader->setFloat("UseTexture", 0.0f);

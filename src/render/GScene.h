@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "math/GMatrix16.h"
 #include "render/GViewpoint.h"
 #include "render/QualitySettings.h"
+#include "render/RenderTarget.h"
 #include "render/ShadowRegion.h"
 
 class GCamera;
@@ -16,6 +18,23 @@ class GHud;
 class GGrid;
 class GWaterGrid;
 struct GAnimation;
+
+// What every pass of a frame is handed: the application's flag word and the
+// demo's clock.
+struct FrameContext {
+    int appFlags = 0;
+    double time = 0.0;
+    double frameTime = 0.0;
+};
+
+// Where a pass draws the scene's objects from: the camera, the plane that
+// clips them (none when unset) and the pass bits of the flag word that every
+// drawable receives.
+struct PassView {
+    GCamera* camera = nullptr;
+    std::optional<std::array<float, 4>> clipPlane;  // kept where a·x + b·y + c·z + d >= 0
+    int passFlags = 0;
+};
 
 // What is drawn and how: cameras and the current one, lights, model instances,
 // grids, sky box and HUD, the camera path, the scene flag word, the render
@@ -47,24 +66,36 @@ public:
     // Moves the main camera along the viewpoints; 1 once the path has ended.
     int followPath(double frameTime);
 
-    // Render targets: 0 when complete, 1 (with a message) when not.
+    // One frame: the passes of the frame's pass table (render/FramePassTable.h)
+    // in order, each timed: shadow map, water images, scene image, blur, and
+    // the final picture onto the window.
+    int render(int flags, double time, double frameTime);
+
+    // The passes. The shadow pass returns 1 when there is no light with a
+    // shadow camera and draws nothing.
+    int shadowPass(const FrameContext& frame);
+    int waterPasses(const FrameContext& frame);
+    int sceneImagePass(const FrameContext& frame);
+    int blurPass(const FrameContext& frame);
+    int bloomPass(const FrameContext& frame);
+    int refractionPass(GWaterGrid* water, const FrameContext& frame);
+    int reflectionPass(GWaterGrid* water, const FrameContext& frame);
+
+    // The passes' targets, each made by the pass that owns it: 0 when
+    // complete, 1 (with a message) when not.
     int createShadowTarget();
+    int createWaterTargets();  // each water surface's images
     int createSceneTarget();
     int createBlurTarget();
+    int createFinalTarget();
+    // Every pass's targets, in frame order.
+    int createRenderTargets();
 
-    // One frame: shadow map, water images, scene image, blur, bloom onto the screen.
-    int render(int flags, double time, double frameTime);
-    // The passes of render, in frame order. The shadow pass returns 1 when
-    // there is no light with a shadow camera and draws nothing.
-    int shadowPass(int flags, double time, double frameTime);
-    int waterPasses(int flags, double time, double frameTime);
-    int sceneImagePass(int flags, double time, double frameTime);
-    int blurPass();
-    int bloomPass();
-    // Sky box, instances, debug shapes and grids for the current camera.
+    // Sky box, instances, debug shapes and grids as seen from view: its camera
+    // and clip plane are the current ones for the call only.
+    int drawObjects(const PassView& view, const FrameContext& frame);
+    // The same for the current camera and clip plane.
     int renderObjects(int flags, double time, double frameTime);
-    int refractionPass(GWaterGrid* water, int flags, double time, double frameTime);
-    int reflectionPass(GWaterGrid* water, int flags, double time, double frameTime);
     int blur(unsigned int source);
     int bloom(unsigned int sceneImage, unsigned int blurredImage);
 
@@ -80,13 +111,16 @@ public:
     GHud* hud = nullptr;
     std::vector<GGrid*> grids;
     int flags = 0;
-    unsigned int shadowFramebuffer = 0, shadowWidth = 0, shadowHeight = 0, shadowDepthTexture = 0,
-                 shadowColorTexture = 0;
-    unsigned int sceneFramebuffer = 0, sceneColorTexture = 0, sceneDepthTexture = 0, sceneWidth = 0, sceneHeight = 0;
+    // The light's depth map (depth only).
+    RenderTarget shadowTarget;
+    // The scene image: colour with its mip chain, and depth.
+    RenderTarget sceneTarget;
+    // The blurred highlights: a pair of colour images the blur goes back and forth between.
+    RenderTarget blurTarget;
     // Where the scene image is smaller than the window, the final picture is
-    // composed at its size here and stretched onto the window by one blit.
-    unsigned int finalFramebuffer = 0, finalColorTexture = 0;
-    unsigned int blurFramebuffer = 0, blurTextureA = 0, blurTextureB = 0, blurWidth = 0, blurHeight = 0;
+    // composed at its size here and stretched onto the window by one blit;
+    // otherwise it is drawn onto the window and this stays empty.
+    RenderTarget finalTarget;
     GMatrix16 shadowMatrix;
     float lightOrbitScale = 0.0f;
     // The window the frame ends on, and the application's flag word, whose
@@ -101,9 +135,9 @@ public:
     bool waterImagesFilled = false;   // cleared when the targets are made again
     unsigned long shadowFrame = 0;    // counts shadow passes, for a map drawn every other frame
     bool shadowMapFilled = false;     // cleared when the targets are made again
-    // Deletes the render targets of the scene and of every water surface and
-    // makes them again at the sizes of `quality`; also sets the textures'
-    // filtering. Returns 1 when a framebuffer is incomplete, otherwise 0.
+    // Releases every pass's render targets and makes them again at the sizes
+    // of `quality`; also sets the textures' filtering. Returns 1 when a
+    // framebuffer is incomplete, otherwise 0.
     int recreateRenderTargets();
 
     // The plane the current pass clips the instances at (the water passes keep

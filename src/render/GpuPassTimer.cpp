@@ -31,16 +31,16 @@ void GpuPassTimer::beginFrame() {
     slot.issued.fill(false);
 }
 
-void GpuPassTimer::begin(Pass pass) {
-    if (!on || current < 0 || open >= 0) return;  // time queries cannot nest
-    glBeginQuery(GL_TIME_ELAPSED, ring[static_cast<size_t>(current)].queries[pass]);
+void GpuPassTimer::begin(int pass) {
+    if (!on || current < 0 || open >= 0 || pass < 0 || pass >= PASS_COUNT) return;  // time queries cannot nest
+    glBeginQuery(GL_TIME_ELAPSED, ring[static_cast<size_t>(current)].queries[static_cast<size_t>(pass)]);
     open = pass;
 }
 
-void GpuPassTimer::end(Pass pass) {
+void GpuPassTimer::end(int pass) {
     if (!on || open != pass) return;
     glEndQuery(GL_TIME_ELAPSED);
-    ring[static_cast<size_t>(current)].issued[pass] = true;
+    ring[static_cast<size_t>(current)].issued[static_cast<size_t>(pass)] = true;
     open = -1;
 }
 

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/FramePassTable.h"
+
 // GPU time of each pass of the frame, from GL timer queries. Results arrive
 // some frames later: the queries of a frame go into a ring of slots and are
 // read back only once the GL says they are ready, so measuring never stalls
 // the frame. Off until enabled; then a frame costs a few query calls per pass.
+// A pass is its row in the frame's pass table (FRAME_PASSES).
 class GpuPassTimer {
 public:
-    enum Pass { SHADOW, WATER, SCENE, BLUR, BLOOM, HUD, PASS_COUNT };
-    static constexpr const char* PASS_NAMES[PASS_COUNT] = {"shadow", "water", "scene", "blur", "bloom", "hud"};
     // Frames in flight before a slot is reused: results older than this are
     // dropped rather than waited for.
     static constexpr int RING_SIZE = 6;
@@ -31,8 +32,8 @@ public:
     bool supported() const;
 
     void beginFrame();
-    void begin(Pass pass);
-    void end(Pass pass);
+    void begin(int pass);
+    void end(int pass);
     // Reads the results that are ready; latest() then has the newest of them.
     void poll(bool waitForAll = false);
     // Every finished frame since the last call, oldest first, while the
@@ -64,11 +65,11 @@ private:
 // Times one pass for the scope of a block.
 class ScopedPassTimer {
 public:
-    explicit ScopedPassTimer(GpuPassTimer::Pass timed) : pass(timed) { GpuPassTimer::instance().begin(timed); }
+    explicit ScopedPassTimer(int timed) : pass(timed) { GpuPassTimer::instance().begin(timed); }
     ~ScopedPassTimer() { GpuPassTimer::instance().end(pass); }
     ScopedPassTimer(const ScopedPassTimer&) = delete;
     ScopedPassTimer& operator=(const ScopedPassTimer&) = delete;
 
 private:
-    GpuPassTimer::Pass pass;
+    int pass;
 };

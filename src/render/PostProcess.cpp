@@ -1,5 +1,9 @@
-// Blur and bloom: the scene image shrunk, blurred and added back on screen.
+// The post-processing passes: the scene image's highlights shrunk and blurred,
+// then the final picture (the scene image, anti-aliased, with the blurred
+// highlights added) onto the window.
 #include <GL/glew.h>
+
+#include <algorithm>
 
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
@@ -31,6 +35,63 @@ void bindIfTexture(GLenum unit, GLuint texture) {
 
 }  // namespace
 
+int GScene::blurPass(const FrameContext&) {
+    glBindFramebuffer(GL_FRAMEBUFFER, blurTarget.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(blurTarget.width), static_cast<GLsizei>(blurTarget.height));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    blur(sceneTarget.colour);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+}
+
+int GScene::bloomPass(const FrameContext&) {
+    if (finalTarget.framebuffer == 0) {
+        glViewport(0, 0, windowWidth, windowHeight);
+        bloom(sceneTarget.colour, blurTarget.colour);
+        return 0;
+    }
+    const GLint w = static_cast<GLint>(finalTarget.width), h = static_cast<GLint>(finalTarget.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget.framebuffer);
+    glViewport(0, 0, w, h);
+    bloom(sceneTarget.colour, blurTarget.colour);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, finalTarget.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    return 0;
+}
+
+int GScene::createBlurTarget() {
+    blurTarget.width = blurTarget.height = quality.blurImageSize;
+    glGenFramebuffers(1, &blurTarget.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, blurTarget.framebuffer);
+    const int size = static_cast<int>(quality.blurImageSize);
+    blurTarget.colour = createTargetTexture(size, size, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR});
+    blurTarget.colour2 = createTargetTexture(size, size, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR});
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTarget.colour, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, blurTarget.colour2, 0);
+    return finishTarget();
+}
+
+int GScene::createFinalTarget() {
+    // Only where the scene image is smaller than the window: the final pass's
+    // filter then runs on the scene image's pixels, not on the window's (a
+    // quarter of them at half size); the blit that stretches the result is far
+    // cheaper than the filter.
+    const int divisor = std::max(1, quality.sceneImageDivisor);
+    if (divisor == 1) return 0;
+    const int w = std::max(1, windowWidth / divisor), h = std::max(1, windowHeight / divisor);
+    finalTarget.width = static_cast<unsigned int>(w);
+    finalTarget.height = static_cast<unsigned int>(h);
+    glGenFramebuffers(1, &finalTarget.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget.framebuffer);
+    finalTarget.colour = createTargetTexture(w, h, {GL_RGBA, GL_RGBA, GL_CLAMP_TO_EDGE, GL_LINEAR});
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, finalTarget.colour, 0);
+    return finishTarget();
+}
+
 int GScene::blur(unsigned int source) {
     GShaderRegistry* registry = GShaderRegistry::instance();
     GShader* shader = registry->getShader(effect_keys::BLUR);
@@ -49,10 +110,10 @@ int GScene::blur(unsigned int source) {
             current = source;
         } else if (pass == 1) {
             drawBuffer = GL_COLOR_ATTACHMENT1;
-            current = blurTextureA;
+            current = blurTarget.colour;
         } else if (pass == 2) {
             drawBuffer = GL_COLOR_ATTACHMENT0;
-            current = blurTextureB;
+            current = blurTarget.colour2;
         }
         glDrawBuffer(drawBuffer);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -9,7 +9,7 @@ struct QualitySettings {
     std::string name = "high";
     unsigned int shadowMapSize = 8192;   // the light's depth map, square
     unsigned int waterImageSize = 512;   // each water surface's reflection and refraction images
-    unsigned int blurImageSize = 512;    // the bloom's blurred highlights
+    unsigned int blurImageSize = 512;    // the blurred highlights
     int sceneImageDivisor = 1;           // the scene image is the window size divided by this
     bool anisotropicFiltering = true;    // textures filtered at the GL's largest anisotropy
     bool softShadows = true;             // four filtered shadow-map taps per point, or one

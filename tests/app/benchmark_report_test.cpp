@@ -54,7 +54,7 @@ TEST(BenchmarkReport, SummaryAgreesWithItsRows) {
         BenchmarkFrame f;
         f.frame = i;
         f.frameMs = ms(random);
-        f.passMs[GpuPassTimer::SCENE] = f.frameMs / 2;
+        f.passMs[passIndex("scene")] = f.frameMs / 2;
         rows.push_back(f);
     }
     rows[17].frameMs = 400.0;  // one hitch
@@ -65,11 +65,11 @@ TEST(BenchmarkReport, SummaryAgreesWithItsRows) {
     EXPECT_LE(s.p95Ms, s.p99Ms);
     EXPECT_LE(s.p99Ms, s.worstMs);
     double total = 0, scene = 0;
-    for (const auto& f : rows) total += f.frameMs, scene += f.passMs[GpuPassTimer::SCENE];
+    for (const auto& f : rows) total += f.frameMs, scene += f.passMs[passIndex("scene")];
     EXPECT_NEAR(s.meanMs, total / 200, 1e-9);
     EXPECT_NEAR(s.averageFps, 1000.0 * 200 / total, 1e-9);
-    EXPECT_NEAR(s.passMeanMs[GpuPassTimer::SCENE], scene / 200, 1e-9);
-    EXPECT_EQ(s.passMeanMs[GpuPassTimer::SHADOW], 0.0);
+    EXPECT_NEAR(s.passMeanMs[passIndex("scene")], scene / 200, 1e-9);
+    EXPECT_EQ(s.passMeanMs[passIndex("shadow")], 0.0);
 }
 
 // The frame count is predicted by the same rule the flight moves by: checked
@@ -114,7 +114,7 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
     rows[0].frame = 1234;
     rows[0].demoTime = 41.125;
     rows[0].frameMs = 1234.5;
-    rows[0].passMs[GpuPassTimer::HUD] = 0.25;
+    rows[0].passMs[OVERLAY_PASS] = 0.25;
     std::ostringstream out;
     out.imbue(comma);
     // A window resized during the run (F11) is named with the frame it changed at.

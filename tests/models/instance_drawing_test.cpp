@@ -51,7 +51,7 @@ protected:
         scene.cameras = {&camera};
         scene.currentCamera = 0;
         scene.flags = 0;
-        scene.shadowDepthTexture = 0;
+        scene.shadowTarget.depth = 0;
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }

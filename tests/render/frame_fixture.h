@@ -52,9 +52,7 @@ protected:
         if (!prepared) {
             testing::internal::CaptureStdout();
             GShaderRegistry::instance()->loadShaders();
-            scene.createShadowTarget();
-            scene.createSceneTarget();
-            scene.createBlurTarget();
+            scene.createRenderTargets();
             testing::internal::GetCapturedStdout();
             prepared = true;
         }
@@ -83,7 +81,7 @@ protected:
     void drawFrame(double time = 1.0) {
         GScene::instance().render(GApplication::instance().flags, time, 0.02);
         image.assign(WIDTH * HEIGHT * 4, 0);
-        glBindTexture(GL_TEXTURE_2D, GScene::instance().sceneColorTexture);
+        glBindTexture(GL_TEXTURE_2D, GScene::instance().sceneTarget.colour);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
     }

@@ -11,6 +11,7 @@
 #include "objects/GLightSource.h"
 #include "objects/GSkyBox.h"
 #include "objects/GTextureCache.h"
+#include "platform/GlResources.h"
 #include "platform/ImageReader.h"
 #include "render/FrameFlags.h"
 #include "render/GWaterGrid.h"
@@ -71,8 +72,8 @@ TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
         GLuint texture;
         int width, height;
     };
-    for (const Target& t : {Target{scene.shadowDepthTexture, 8192, 8192}, Target{scene.sceneColorTexture, WIDTH, HEIGHT},
-                            Target{scene.blurTextureA, 512, 512}, Target{scene.blurTextureB, 512, 512}}) {
+    for (const Target& t : {Target{scene.shadowTarget.depth, 8192, 8192}, Target{scene.sceneTarget.colour, WIDTH, HEIGHT},
+                            Target{scene.blurTarget.colour, 512, 512}, Target{scene.blurTarget.colour2, 512, 512}}) {
         glBindTexture(GL_TEXTURE_2D, t.texture);
         GLint w = 0, h = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
@@ -80,20 +81,26 @@ TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
         EXPECT_EQ(w, t.width);
         EXPECT_EQ(h, t.height);
     }
-    glBindTexture(GL_TEXTURE_2D, scene.shadowDepthTexture);
+    glBindTexture(GL_TEXTURE_2D, scene.shadowTarget.depth);
     GLint compare = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compare);
     EXPECT_EQ(compare, GL_COMPARE_REF_TO_TEXTURE);
-    for (GLuint framebuffer : {scene.shadowFramebuffer, scene.sceneFramebuffer, scene.blurFramebuffer}) {
+    for (GLuint framebuffer : {scene.shadowTarget.framebuffer, scene.sceneTarget.framebuffer, scene.blurTarget.framebuffer}) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    // A fresh creation leaves the default framebuffer and no texture bound.
+    // Making the targets again releases every old one first (no texture or
+    // framebuffer more than before) and leaves the default framebuffer and no
+    // texture bound.
+    const GlResourceCounts before = countGlResources();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(scene.createBlurTarget(), 0);
+    EXPECT_EQ(scene.recreateRenderTargets(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const GlResourceCounts after = countGlResources();
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.framebuffers, before.framebuffers);
     GLint bound = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
@@ -132,13 +139,13 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         } e = {static_cast<int>(q.shadowMapSize), WIDTH / q.sceneImageDivisor, static_cast<int>(q.blurImageSize),
                static_cast<int>(q.waterImageSize), q.anisotropicFiltering};
         EXPECT_EQ(scene.recreateRenderTargets(), 0);
-        EXPECT_EQ(width(scene.shadowDepthTexture), e.shadow);
-        EXPECT_EQ(width(scene.sceneColorTexture), e.scene);
-        EXPECT_EQ(width(scene.blurTextureA), e.blur);
+        EXPECT_EQ(width(scene.shadowTarget.depth), e.shadow);
+        EXPECT_EQ(width(scene.sceneTarget.colour), e.scene);
+        EXPECT_EQ(width(scene.blurTarget.colour), e.blur);
         EXPECT_EQ(width(water->reflectionTexture), e.water);
         EXPECT_EQ(water->targetWidth, static_cast<unsigned>(e.water));
         EXPECT_EQ(anisotropy() > 1.0f, e.anisotropic);
-        for (GLuint framebuffer : {scene.shadowFramebuffer, scene.sceneFramebuffer, scene.blurFramebuffer, water->waterFramebuffer}) {
+        for (GLuint framebuffer : {scene.shadowTarget.framebuffer, scene.sceneTarget.framebuffer, scene.blurTarget.framebuffer, water->waterFramebuffer}) {
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         }
@@ -146,14 +153,14 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         // The frame still fills the whole scene image at its size: a lit box and its plane.
         drawFrame();
         std::vector<std::uint8_t> pixels(static_cast<size_t>(e.scene) * (e.scene * HEIGHT / WIDTH) * 4);
-        glBindTexture(GL_TEXTURE_2D, scene.sceneColorTexture);
+        glBindTexture(GL_TEXTURE_2D, scene.sceneTarget.colour);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         const std::uint8_t* centre = &pixels[4 * (static_cast<size_t>(e.scene * HEIGHT / WIDTH / 2) * e.scene + e.scene / 2)];
         EXPECT_GT(centre[0] + centre[1] + centre[2], 60);
         // The final picture covers the whole window, also where it was composed
         // at the smaller scene image's size and stretched.
-        EXPECT_EQ(scene.finalFramebuffer != 0, q.sceneImageDivisor > 1);
+        EXPECT_EQ(scene.finalTarget.framebuffer != 0, q.sceneImageDivisor > 1);
         std::uint8_t onScreen[4] = {};
         glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, onScreen);
         EXPECT_NEAR(onScreen[0] + onScreen[1] + onScreen[2], centre[0] + centre[1] + centre[2], 60);
@@ -223,7 +230,7 @@ TEST_F(Passes, CameraListGridsAndCulling) {
         scene.instances = {&second};
         GLuint query = 0;
         glGenQueries(1, &query);
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
         scene.renderObjects(0, 1.0, 0.02);
         glEndQuery(GL_PRIMITIVES_GENERATED);
@@ -255,7 +262,7 @@ TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
 
     // The reflection camera mirrors the main camera in the water plane.
     lookFrom({0, 10, 0, 1}, {0, 10, -1, 1});
-    scene.reflectionPass(water, 0, 1.0, 0.02);
+    scene.reflectionPass(water, FrameContext{0, 1.0, 0.02});
     const GVec4f mirrored = water->reflectionCamera->getPosition();
     EXPECT_NEAR(mirrored.y, -10.0f, 1e-5f);
     const GVec4f forward = water->reflectionCamera->inverseView * GVec4f(0, 0, -1, 0);
@@ -264,11 +271,11 @@ TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
 
     // Looking down at the water where the red block is mirrored: the reflection holds its colour.
     lookFrom({0, 30, 150, 1}, {0, -40, 0, 1});
-    scene.reflectionPass(water, 0, 1.0, 0.02);
+    scene.reflectionPass(water, FrameContext{0, 1.0, 0.02});
     EXPECT_GT(countRed(readTexture(water->reflectionTexture, 512, 512)), 100);
     // Looking at the block itself: the refraction keeps only what lies below the water.
     lookFrom({0, 30, 150, 1}, {0, 70, 0, 1});
-    scene.refractionPass(water, 0, 1.0, 0.02);
+    scene.refractionPass(water, FrameContext{0, 1.0, 0.02});
     EXPECT_EQ(countRed(readTexture(water->refractionTexture, 512, 512)), 0);
     // Without the clip plane the refraction would hold the block.
     GShaderRegistry::instance()->getShader("cg_skinningshader")->setFloat("UseCustomClipPlane0", 0.0f);
@@ -322,7 +329,7 @@ TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
         ASSERT_EQ(effect.load(), 0);
         testing::internal::GetCapturedStdout();
         registry.shaders["cg_blur"] = &effect;
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.blurFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.blurTarget.framebuffer);
         glViewport(0, 0, 512, 512);
         for (GLenum buffer : {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1}) {
             glDrawBuffer(buffer);
@@ -333,7 +340,7 @@ TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
         scene.blur(red);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         registry.shaders["cg_blur"] = original;
-        const auto a = readTexture(scene.blurTextureA, 512, 512), b = readTexture(scene.blurTextureB, 512, 512);
+        const auto a = readTexture(scene.blurTarget.colour, 512, 512), b = readTexture(scene.blurTarget.colour2, 512, 512);
         const size_t middle = 4 * (256 * 512 + 256);
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(a[middle + static_cast<size_t>(k)], c.a[static_cast<size_t>(k)], 2);

@@ -117,7 +117,7 @@ TEST_F(Shadows, OnlyTheTexelsTheFrameReadsAreDrawn) {
     lookFrom({60, 40, 60, 1}, {80, 0, 80, 1});
     drawFrame();
     const TexelRect part = scene.lastShadowRegion;
-    const long mapTexels = static_cast<long>(scene.shadowWidth) * scene.shadowHeight;
+    const long mapTexels = static_cast<long>(scene.shadowTarget.width) * scene.shadowTarget.height;
     const long partTexels = static_cast<long>(part.x1 - part.x0) * (part.y1 - part.y0);
     EXPECT_FALSE(part.empty());
     EXPECT_LT(partTexels * 2, mapTexels) << "the close view needs less than half of the map";

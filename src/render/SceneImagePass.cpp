@@ -1,0 +1,45 @@
+// The scene image: the main view, lit and shaded, into an off-screen image the
+// post-processing passes read.
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "render/FrameFlags.h"
+#include "render/GScene.h"
+
+int GScene::sceneImagePass(const FrameContext& frame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(sceneTarget.width), static_cast<GLsizei>(sceneTarget.height));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth first, then shading: the instances' depth alone with the depth-only
+    // effect of the shadow map, then the whole object pass. Shading then finds
+    // every covered fragment behind this depth and skips it before running the
+    // fragment program, so each pixel is lit once, and the sky is drawn only
+    // where nothing stands in front of it. (The water images gain nothing from
+    // it: their few fragments cost less than drawing every instance twice.)
+    GCamera* camera = getCurrentCamera();
+    drawObjects(PassView{camera, std::nullopt, PASS_SHADOW}, frame);
+    drawObjects(PassView{camera, std::nullopt, 0}, frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+}
+
+int GScene::createSceneTarget() {
+    glGenFramebuffers(1, &sceneTarget.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.framebuffer);
+    // The window's size, or a fraction of it on a lower quality; the final
+    // pass stretches it over the window.
+    const int divisor = std::max(1, quality.sceneImageDivisor);
+    const int w = std::max(1, windowWidth / divisor), h = std::max(1, windowHeight / divisor);
+    sceneTarget.width = static_cast<unsigned int>(w);
+    sceneTarget.height = static_cast<unsigned int>(h);
+    sceneTarget.colour =
+        createTargetTexture(w, h, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
+    glGenerateMipmap(GL_TEXTURE_2D);
+    sceneTarget.depth =
+        createTargetTexture(w, h, {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_MIRRORED_REPEAT, GL_LINEAR});
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneTarget.depth, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTarget.colour, 0);
+    return finishTarget();
+}
