@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fx/SourceFiles.h"
+#include "fx/UniformBuffers.h"
 #include "platform/PathUtil.h"
 
 namespace fx {
@@ -95,6 +96,12 @@ bool assembleStage(const EffectDescription& effect, const std::string& glslVersi
     source = "#version " + glslVersion + "\n";
     source += stage == GL_VERTEX_SHADER ? "#define FX_VERTEX 1\n" : "#define FX_FRAGMENT 1\n";
     for (const ParameterDescription& p : effect.parameters) {
+        if (keptInUniformBuffer(p, version)) {
+            // Row-major, as the runtime keeps matrices: its values are copied as they are.
+            source += "layout(std140, row_major) uniform " + uniformBlockName(p.name) + " { " + glslTypeName(p.type) +
+                      " " + p.name + "[" + std::to_string(p.arraySize) + "]; };\n";
+            continue;
+        }
         source += std::string("uniform ") + glslTypeName(p.type) + " " + p.name;
         if (p.arraySize > 0) source += "[" + std::to_string(p.arraySize) + "]";
         source += ";\n";

@@ -12,6 +12,23 @@ Parameter::Parameter(const ParameterDescription& description, ParameterOwner* pa
     std::copy(desc.defaults.begin(), desc.defaults.end(), floats.begin());
 }
 
+Parameter::~Parameter() {
+    if (buffer != 0) glDeleteBuffers(1, &buffer);
+}
+
+GLuint Parameter::uniformBuffer() const {
+    if (buffer != 0 && bufferVersion == changeCount) return buffer;
+    if (buffer == 0) glGenBuffers(1, &buffer);
+    // New storage with every change (orphaning): draws still reading the old
+    // values keep them and nothing waits for them.
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(floats.size() * sizeof(float)), floats.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    bufferVersion = changeCount;
+    return buffer;
+}
+
 GLenum Parameter::textureTarget() const {
     return desc.type == ValueType::SamplerCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
 }

@@ -27,6 +27,9 @@ protected:
 class Parameter {
 public:
     Parameter(const ParameterDescription& description, ParameterOwner* owner);
+    ~Parameter();
+    Parameter(const Parameter&) = delete;
+    Parameter& operator=(const Parameter&) = delete;
 
     const std::string& name() const { return desc.name; }
     const std::string& semantic() const { return desc.semantic; }
@@ -46,6 +49,10 @@ public:
     bool textureEnabled() const { return enabled; }
     bool hasTexture() const { return textureSet; }
 
+    // The uniform buffer that holds the values for programs that keep the
+    // parameter in a block: made on first use, written again after a change.
+    GLuint uniformBuffer() const;
+
     // Binds the texture on the sampler's unit with its sampler states, leaving
     // the active unit as it was.
     void bindTexture() const;
@@ -57,6 +64,9 @@ private:
     ParameterDescription desc;
     ParameterOwner* owner;
     std::vector<float> floats;
+    // The uniform buffer and the version of the values it holds.
+    mutable GLuint buffer = 0;
+    mutable std::uint64_t bufferVersion = 0;
     std::uint64_t changeCount = 1;
     GLuint textureName = 0;
     bool textureSet = false;

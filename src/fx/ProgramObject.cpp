@@ -6,6 +6,7 @@
 
 #include "fx/AttributeSlots.h"
 #include "fx/Parameter.h"
+#include "fx/UniformBuffers.h"
 
 namespace fx {
 
@@ -133,7 +134,18 @@ void ProgramObject::attachParameters(const std::vector<Parameter*>& parameters) 
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
+    GLuint nextBinding = 0;
     for (Parameter* p : parameters) {
+        // A parameter kept in a uniform block: the block gets a binding of its
+        // own in this program, and use() binds the parameter's buffer there.
+        const GLuint block = glGetUniformBlockIndex(program, uniformBlockName(p->name()).c_str());
+        if (block != GL_INVALID_INDEX) {
+            glUniformBlockBinding(program, block, nextBinding);
+            Slot slot{-1, 0, 0, static_cast<GLint>(nextBinding++)};
+            upload(*p, slot);
+            slots[p] = slot;
+            continue;
+        }
         const GLint location = glGetUniformLocation(program, p->name().c_str());
         if (location < 0) continue;
         if (isSampler(p->type())) {
@@ -160,6 +172,9 @@ void ProgramObject::use() {
     glUseProgram(program);
     for (auto& [parameter, slot] : slots) {
         if (slot.uploadedVersion != parameter->version()) upload(*parameter, slot);
+        if (slot.binding >= 0) {
+            glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(slot.binding), parameter->uniformBuffer());
+        }
     }
 }
 
@@ -171,6 +186,11 @@ void ProgramObject::uploadIfChanged(Parameter& parameter) {
 }
 
 void ProgramObject::upload(const Parameter& p, Slot& slot) const {
+    if (slot.binding >= 0) {
+        p.uniformBuffer();  // written where it changed; every program that keeps it in a block reads it there
+        slot.uploadedVersion = p.version();
+        return;
+    }
     const float* data = p.values().data();
     const GLsizei count = slot.activeSize;
     switch (p.type()) {

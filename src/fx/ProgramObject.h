@@ -55,6 +55,7 @@ private:
         GLint location;
         GLint activeSize;
         std::uint64_t uploadedVersion;
+        GLint binding = -1;  // the uniform buffer binding of a parameter kept in a block; -1: a plain uniform
     };
     void upload(const Parameter& parameter, Slot& slot) const;
 

@@ -15,6 +15,7 @@ float Mode : Mode = 0.0;
 vec4 Color : Color;
 mat4 Placement : Placement;
 mat4 Bones[4] : BoneTransformations;
+mat4 Skeleton[64] : Skeleton;
 sampler2D Picture : Picture = sampler_state {
     MinFilter = Nearest;
     MagFilter = Nearest;
@@ -25,7 +26,8 @@ shared {
 vec4 probe() {
     if (Mode < 0.5) return Color;
     if (Mode < 1.5) return vec4((Bones[2] * vec4(0.0, 0.0, 0.0, 1.0)).xyz, 1.0);
-    return texture(Picture, vec2(0.75, 0.25));
+    if (Mode < 2.5) return texture(Picture, vec2(0.75, 0.25));
+    return vec4((Skeleton[40] * vec4(0.0, 0.0, 0.0, 1.0)).xyz, 1.0);
 }
 }
 
@@ -167,6 +169,40 @@ TEST_F(EffectValues, MatrixArrayElementWithOffset) {
     draw(target);
     expectColor(target.pixel(10, 16), 64, 128, 191);
     expectColor(target.pixel(54, 16), 64, 128, 191);
+}
+
+// A large array (a skeleton) lives in a uniform buffer, not among the plain
+// uniforms a draw carries: its values arrive from any offset, again after a
+// change between loops, and at once when set inside a pass.
+TEST_F(EffectValues, ALargeArrayLivesInAUniformBufferAndItsValuesArrive) {
+    OffscreenTarget target(64, 32);
+    shader->setFloat("Mode", 3.0f);
+    const GMatrix16 first = GMatrix16::translation(0.25f, 0.5f, 0.75f);
+    shader->setMatrixArray("Skeleton", 40, 1, first.data());
+    target.bind();
+    glClear(GL_COLOR_BUFFER_BIT);
+    int pass = 0;
+    while (shader->nextPass()) {
+        shader->setPassState();
+        GLint program = 0, blocks = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetProgramiv(static_cast<GLuint>(program), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+        EXPECT_EQ(blocks, 1) << "pass " << pass;
+        if (pass == 1) {
+            const GMatrix16 inside = GMatrix16::translation(1.0f, 0.0f, 0.5f);
+            shader->setMatrixArray("Skeleton", 40, 1, inside.data());
+        }
+        drawClipQuad(-1, -1, 1, 1);
+        shader->resetPassState();
+        ++pass;
+    }
+    expectColor(target.pixel(10, 16), 64, 128, 191);  // pass Left: the value set before the loop
+    expectColor(target.pixel(54, 16), 255, 0, 128);   // pass Right: the value set inside it
+    const GMatrix16 later = GMatrix16::translation(0.0f, 1.0f, 0.0f);
+    shader->setMatrixArray("Skeleton", 40, 1, later.data());
+    draw(target);
+    expectColor(target.pixel(10, 16), 0, 255, 0);
+    expectColor(target.pixel(54, 16), 0, 255, 0);
 }
 
 TEST_F(EffectValues, TextureReachesItsSampler) {
