@@ -92,9 +92,8 @@ int GModelInstance::render(double time, double dt, const GMatrix16* view, const 
     const int sceneFlags = GScene::instance().flags;
     rebuildWorldMatrix();
     const GMatrix16 world = worldMatrix;
-    // What every mesh of the instance shares is worked out once per pass.
-    DrawTransforms transforms;
-    if (transformsFor(view, world, transforms)) {
+    // What every mesh of the instance shares is worked out and set once per pass.
+    if (preparePass(view, world, flags)) {
         // A model that does not animate keeps its meshes where they were made:
         // each is left out where its bounds cannot show in this pass (the
         // castle's far walls, what the water passes clip away).
@@ -108,7 +107,7 @@ int GModelInstance::render(double time, double dt, const GMatrix16* view, const 
                 !scene.mayShow(world * info.boundsCenter, info.boundsRadius * scale)) {
                 continue;
             }
-            drawWith(transforms, i, flags);
+            drawWith(i, flags);
         }
     }
     // Skeletons are lines on the picture: not in the depth-only passes (the shadow
@@ -130,30 +129,51 @@ int GModelInstance::buildBoneMatrices() {
     return count;
 }
 
-bool GModelInstance::transformsFor(const GMatrix16* view, const GMatrix16& world, DrawTransforms& out) {
-    GCamera* camera = GScene::instance().getCurrentCamera();
+bool GModelInstance::preparePass(const GMatrix16* view, const GMatrix16& world, int flags) {
+    GScene& scene = GScene::instance();
+    GCamera* camera = scene.getCurrentCamera();
     if (camera == nullptr) return false;
     const GMatrix16 mv = (view ? *view : GMatrix16::identity()) * world;
+    const GMatrix16 wvp = camera->projection * mv;
+    const int boneCount = buildBoneMatrices();
+    GShaderRegistry* registry = GShaderRegistry::instance();
+    if (flags & PASS_SHADOW) {
+        if (GShader* shader = registry->getShader(effect_keys::SHADOW)) {
+            shader->setMatrix("WorldViewProjection", wvp.data());
+            shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
+        }
+        return true;
+    }
+    GShader* shader = registry->getShader(effect_keys::SKINNING);
+    if (shader == nullptr) return true;
     const GMatrix16 inverse = GMatrix16::inverse(&mv, mv.determinant());
-    out.world = world;
-    out.wit = GMatrix16::transpose(&inverse);
-    out.wvp = camera->projection * mv;
-    out.inverseView = camera->inverseView;
-    out.boneCount = buildBoneMatrices();
+    const GMatrix16 wit = GMatrix16::transpose(&inverse);
+    const GMatrix16 textureMatrix = scene.shadowMatrix;
+    shader->setMatrix("World", world.data());
+    shader->setMatrix("WorldViewProjection", wvp.data());
+    shader->setMatrix("WorldInverseTranspose", wit.data());
+    shader->setMatrix("ViewInverse", camera->inverseView.data());
+    shader->setMatrix("TextureMatrix", textureMatrix.data());
+    shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
+    if (!scene.lights.empty()) {
+        const GVec4f light = scene.lights.front()->getPosition();
+        shader->setFloat3("LightPosition", light.x, light.y, light.z);
+    }
+    shader->setFloat("Bump", bumpStrength);
+    shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
     return true;
 }
 
-void GModelInstance::drawWith(const DrawTransforms& t, size_t meshIndex, int flags) {
+void GModelInstance::drawWith(size_t meshIndex, int flags) {
     if (flags & PASS_SHADOW) {
-        shadowDraw(meshIndex, t.wvp, t.boneCount);
+        shadowDraw(meshIndex);
     } else {
-        colourDraw(meshIndex, t.wvp, t.wit, t.world, t.inverseView, t.boneCount);
+        colourDraw(meshIndex);
     }
 }
 
 void GModelInstance::drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags) {
-    DrawTransforms transforms;
-    if (transformsFor(view, world, transforms)) drawWith(transforms, meshIndex, flags);
+    if (preparePass(view, world, flags)) drawWith(meshIndex, flags);
 }
 
 namespace {
@@ -194,24 +214,12 @@ GLuint GModelInstance::vertexArrayFor(size_t i) {
     return meshArrays[i];
 }
 
-void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16& wit, const GMatrix16& world,
-                                const GMatrix16& inverseView, int boneCount) {
+void GModelInstance::colourDraw(size_t i) {
     GScene& scene = GScene::instance();
     GShaderRegistry* registry = GShaderRegistry::instance();
     GShader* shader = registry->getShader(effect_keys::SKINNING);
     if (shader == nullptr) return;
     const GMeshDrawInfo& info = meshDrawInfo[i];
-    const GMatrix16 textureMatrix = scene.shadowMatrix;
-    shader->setMatrix("World", world.data());
-    shader->setMatrix("WorldViewProjection", wvp.data());
-    shader->setMatrix("WorldInverseTranspose", wit.data());
-    shader->setMatrix("ViewInverse", inverseView.data());
-    shader->setMatrix("TextureMatrix", textureMatrix.data());
-    shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
-    if (!scene.lights.empty()) {
-        const GVec4f light = scene.lights.front()->getPosition();
-        shader->setFloat3("LightPosition", light.x, light.y, light.z);
-    }
     const std::vector<GMaterial>& materials = meshMaterials[i];
     if (static_cast<size_t>(info.materialIndex) < materials.size()) {
         const GMaterial& material = materials[static_cast<size_t>(info.materialIndex)];
@@ -220,8 +228,6 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
         shader->setFloat3v("Specular", material.specular);
         shader->setFloat("SpecularPower", material.shininess);
     }
-    shader->setFloat("Bump", bumpStrength);
-    shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
     registry->beginShader(effect_keys::SKINNING);
     while (shader->nextPass()) {
         shader->setPassState();
@@ -256,12 +262,10 @@ void GModelInstance::colourDraw(size_t i, const GMatrix16& wvp, const GMatrix16&
     registry->endShader(effect_keys::SKINNING);
 }
 
-void GModelInstance::shadowDraw(size_t i, const GMatrix16& wvp, int boneCount) {
+void GModelInstance::shadowDraw(size_t i) {
     GShaderRegistry* registry = GShaderRegistry::instance();
     GShader* shader = registry->getShader(effect_keys::SHADOW);
     if (shader == nullptr) return;
-    shader->setMatrix("WorldViewProjection", wvp.data());
-    shader->setMatrixArray("BoneTransformations", 0, boneCount, boneMatrices.data());
     registry->beginShader(effect_keys::SHADOW);
     while (shader->nextPass()) {
         shader->setPassState();

@@ -52,17 +52,14 @@ public:
 
 private:
     // The matrices and bone count all meshes of the instance share in a pass.
-    struct DrawTransforms {
-        GMatrix16 world, wvp, wit, inverseView;
-        int boneCount = 0;
-    };
-    // False without a camera to draw for.
-    bool transformsFor(const GMatrix16* view, const GMatrix16& world, DrawTransforms& out);
-    void drawWith(const DrawTransforms& transforms, size_t meshIndex, int flags);
+    // Gives the pass's effect what every mesh of the instance shares in the
+    // pass (its matrices, bones, the light, the shadow lookup), once for all
+    // its meshes. False without a camera to draw for.
+    bool preparePass(const GMatrix16* view, const GMatrix16& world, int flags);
+    void drawWith(size_t meshIndex, int flags);
     // The mesh's vertex array object, made at its first draw.
     std::uint32_t vertexArrayFor(size_t meshIndex);
     std::vector<std::uint32_t> meshArrays;
-    void colourDraw(size_t meshIndex, const GMatrix16& wvp, const GMatrix16& wit, const GMatrix16& world,
-                    const GMatrix16& inverseView, int boneCount);
-    void shadowDraw(size_t meshIndex, const GMatrix16& wvp, int boneCount);
+    void colourDraw(size_t meshIndex);
+    void shadowDraw(size_t meshIndex);
 };
