@@ -24,6 +24,9 @@ trap 'rm -f "$log"' EXIT
 status=0
 ctest --output-on-failure -j"$(nproc)" "${selection[@]}" | tee "$log" || status=$?
 echo "The slowest tests:"
-sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn | head -n 10 |
-  awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+# awk reads the whole list: a reader that stopped after ten lines (head) would
+# end sort with SIGPIPE once the list outgrows one write, and pipefail would
+# make that the script's exit status.
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn |
+  awk 'NR <= 10 { printf "  %8.2f s  %s\n", $1, $2 }'
 exit $status
