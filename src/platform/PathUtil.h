@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Data paths are written with backslashes ("Data\CG\blur.glfx"); this turns
+// Data paths are written with backslashes ("Data\Models\castle\stone.tga"); this turns
 // them into paths the platform opens. The stored names stay as written.
 std::string toNativePath(const std::string& path);
 // The extension with its dot, in lower case: ".tga" for "Sky.TGA".
