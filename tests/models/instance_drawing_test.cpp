@@ -93,13 +93,19 @@ TEST_F(InstanceDrawing, SkinnedVerticesFollowTheBones) {
     delete layout;
 }
 
-TEST_F(InstanceDrawing, HiddenMeshIsSkippedInEveryPass) {
+// Seven white squares side by side, one mesh each (the sixth hidden), at half size.
+GModelLayout* loadSevenSquares() {
     Image white(4, 4);
     for (Color& c : white.pixels) c = Color{1, 1, 1, 1};
     writeTga("pattern.tga", white);
     GModelLoader::instance()->importedMeshCount = 0;
     GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("seven_meshes.dae"), 0.5f, 0);
     std::filesystem::remove("pattern.tga");
+    return layout;
+}
+
+TEST_F(InstanceDrawing, HiddenMeshIsSkippedInEveryPass) {
+    GModelLayout* layout = loadSevenSquares();
     ASSERT_NE(layout, nullptr);
     GModelInstance instance(layout);
     instance.setPosition({-3.5f, 0, 0, 1});
@@ -127,12 +133,7 @@ TEST_F(InstanceDrawing, HiddenMeshIsSkippedInEveryPass) {
 // wholly on the side the pass's clip plane cuts away, or outside the view, is
 // not sent to the GL at all (counted as primitives generated); F8 sends all.
 TEST_F(InstanceDrawing, StillMeshesThatCannotShowAreNotDrawn) {
-    Image white(4, 4);
-    for (Color& c : white.pixels) c = Color{1, 1, 1, 1};
-    writeTga("pattern.tga", white);
-    GModelLoader::instance()->importedMeshCount = 0;
-    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("seven_meshes.dae"), 0.5f, 0);
-    std::filesystem::remove("pattern.tga");
+    GModelLayout* layout = loadSevenSquares();
     ASSERT_NE(layout, nullptr);
     GModelInstance instance(layout);
     instance.setPosition({-3.5f, 0, 0, 1});
