@@ -131,8 +131,8 @@ public:
     // Sizes of the off-screen images and texture filtering; start-up sets it
     // before the targets exist, recreateRenderTargets applies a change later.
     QualitySettings quality;
-    unsigned long waterFrame = 0;     // counts water-image updates, for images drawn in turns
-    bool waterImagesFilled = false;   // cleared when the targets are made again
+    unsigned long waterFrame = 0;     // counts water passes: the age of each water image
+    int lastWaterImages = 0;          // how many water images the last frame drew
     unsigned long shadowFrame = 0;    // counts shadow passes, for a map drawn every other frame
     bool shadowMapFilled = false;     // cleared when the targets are made again
     // Releases every pass's render targets and makes them again at the sizes

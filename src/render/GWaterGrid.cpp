@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 #include "fx/AttributeSlots.h"
 #include "math/GBoundingBox.h"
 #include "models/GMesh.h"
@@ -33,6 +35,7 @@ GWaterGrid::GWaterGrid(GMesh* mesh) : sourceMesh(mesh) {
         }
         const GVec4f half = (hi - lo) / 2.0f;
         center = GVec4f(lo.x + half.x, lo.y + half.y, lo.z + half.z, 1);
+        radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
     }
 }
 
@@ -53,6 +56,7 @@ int GWaterGrid::createWaterTargets() {
     glDeleteTextures(3, textures);
     glDeleteFramebuffers(1, &waterFramebuffer);
     targetWidth = targetHeight = GScene::instance().quality.waterImageSize;
+    refractionDrawn = reflectionDrawn = 0;
     const GLsizei w = static_cast<GLsizei>(targetWidth), h = static_cast<GLsizei>(targetHeight);
     glGenFramebuffers(1, &waterFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, waterFramebuffer);

@@ -34,6 +34,12 @@ public:
     GCamera* reflectionCamera = nullptr;
     GMesh* sourceMesh = nullptr;
     GVec4f center;
+    float radius = 0.0f;  // of a sphere about getWorldPosition() that holds the whole surface
+    // The count of water passes (GScene::waterFrame) when each image was last
+    // drawn; 0 when it holds nothing that may be shown (new targets, or the
+    // surface was out of view since).
+    unsigned long refractionDrawn = 0;
+    unsigned long reflectionDrawn = 0;
     float waveIntensity = 0.0f;
     float waveFrequency = 0.0f;
     float reflectionClipOffset = 0.0f;

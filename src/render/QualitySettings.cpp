@@ -15,7 +15,7 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.anisotropicFiltering = false;
         chosen.softShadows = false;
         chosen.bumpMapping = false;
-        chosen.alternateWaterImages = true;
+        chosen.waterImagesPerFrame = 1;
         chosen.shadowMapEveryOtherFrame = true;
     } else {
         return false;

@@ -14,7 +14,7 @@ struct QualitySettings {
     bool anisotropicFiltering = true;    // textures filtered at the GL's largest anisotropy
     bool softShadows = true;             // four filtered shadow-map taps per point, or one
     bool bumpMapping = true;             // relief from the height maps
-    bool alternateWaterImages = false;   // refraction and reflection images drawn in turns, one per frame
+    int waterImagesPerFrame = 0;         // water images drawn in turns, this many a frame, the oldest first; 0: all
     bool shadowMapEveryOtherFrame = false;  // the light moves slowly: its depth image may be a frame old
 
     // "low", "medium" or "high"; false for any other name.

@@ -19,7 +19,7 @@ int GScene::recreateRenderTargets() {
     const int result = createRenderTargets();  // a water surface releases its own images first
     GTextureCache::instance()->setAnisotropicFiltering(quality.anisotropicFiltering);
     // The next frame draws every image, and the turns start again from it.
-    waterImagesFilled = shadowMapFilled = false;
+    shadowMapFilled = false;
     waterFrame = shadowFrame = 0;
     return result;
 }

@@ -2,6 +2,9 @@
 // and what it mirrors (reflection), each into the surface's own image.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "render/FrameFlags.h"
@@ -9,14 +12,36 @@
 #include "render/GWaterGrid.h"
 
 int GScene::waterPasses(const FrameContext& frame) {
-    // Drawn in turns on a lower quality: refraction in one frame, reflection in
-    // the next, each image a frame old at most. Both come in the first frame
-    // after the targets are made, so that neither is ever empty.
-    const bool both = !quality.alternateWaterImages || !waterImagesFilled;
-    const bool refraction = both || (waterFrame % 2) == 0;
-    const bool reflection = both || (waterFrame % 2) == 1;
     ++waterFrame;
-    waterImagesFilled = true;
+    // Only the surfaces the main view may show need their images: the others'
+    // are not drawn this frame, and count as empty until the surface is seen
+    // again. A surface that comes into view gets both images at once; on a
+    // lower quality the rest are drawn in turns, the oldest first, a few a
+    // frame, so that each is a few frames old at most.
+    struct Image {
+        GWaterGrid* water;
+        bool reflection;
+        unsigned long drawn;
+    };
+    std::vector<Image> due;
+    std::vector<Image> inTurn;
+    for (GGrid* grid : grids) {
+        auto* water = dynamic_cast<GWaterGrid*>(grid);
+        if (water == nullptr) continue;
+        if (!mayShow(water->getWorldPosition(), water->radius)) {
+            water->refractionDrawn = water->reflectionDrawn = 0;
+            continue;
+        }
+        for (const Image image : {Image{water, true, water->reflectionDrawn}, Image{water, false, water->refractionDrawn}}) {
+            (image.drawn == 0 || quality.waterImagesPerFrame == 0 ? due : inTurn).push_back(image);
+        }
+    }
+    // Oldest first; of equal age, in the surfaces' order, each reflection before its refraction.
+    std::stable_sort(inTurn.begin(), inTurn.end(), [](const Image& a, const Image& b) { return a.drawn < b.drawn; });
+    const size_t turns = std::min(inTurn.size(), static_cast<size_t>(std::max(0, quality.waterImagesPerFrame)));
+    due.insert(due.end(), inTurn.begin(), inTurn.begin() + static_cast<std::ptrdiff_t>(turns));
+    lastWaterImages = static_cast<int>(due.size());
+    if (due.empty()) return 0;
     // The views drawn into the water images sample the scene's textures without
     // anisotropic taps: the images are small and seen through waves, so the taps
     // show nowhere there, and on the software renderer some views of the meadow
@@ -24,10 +49,13 @@ int GScene::waterPasses(const FrameContext& frame) {
     GTextureCache& textures = *GTextureCache::instance();
     const bool anisotropic = textures.anisotropicFiltering;
     if (anisotropic) textures.applyAnisotropy(false);
-    for (GGrid* grid : grids) {
-        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) {
-            if (refraction) refractionPass(water, frame);
-            if (reflection) reflectionPass(water, frame);
+    for (const Image& image : due) {
+        if (image.reflection) {
+            reflectionPass(image.water, frame);
+            image.water->reflectionDrawn = waterFrame;
+        } else {
+            refractionPass(image.water, frame);
+            image.water->refractionDrawn = waterFrame;
         }
     }
     if (anisotropic) textures.applyAnisotropy(true);

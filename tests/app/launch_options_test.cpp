@@ -90,12 +90,14 @@ TEST(LaunchOptions, QualityPresets) {
         const char* name;
         unsigned shadow, water, blur;
         int divisor;
-        bool anisotropic, softShadows, relief, alternateWater, shadowEveryOtherFrame;
+        bool anisotropic, softShadows, relief;
+        int waterImagesPerFrame;
+        bool shadowEveryOtherFrame;
     };
     const Row rows[] = {
-        {"high", 8192, 512, 512, 1, true, true, true, false, false},
-        {"medium", 4096, 256, 512, 1, true, true, true, false, false},
-        {"low", 1024, 128, 128, 2, false, false, false, true, true},
+        {"high", 8192, 512, 512, 1, true, true, true, 0, false},
+        {"medium", 4096, 256, 512, 1, true, true, true, 0, false},
+        {"low", 1024, 128, 128, 2, false, false, false, 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +111,7 @@ TEST(LaunchOptions, QualityPresets) {
         EXPECT_EQ(q.anisotropicFiltering, row.anisotropic);
         EXPECT_EQ(q.softShadows, row.softShadows);
         EXPECT_EQ(q.bumpMapping, row.relief);
-        EXPECT_EQ(q.alternateWaterImages, row.alternateWater);
+        EXPECT_EQ(q.waterImagesPerFrame, row.waterImagesPerFrame);
         EXPECT_EQ(q.shadowMapEveryOtherFrame, row.shadowEveryOtherFrame);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <algorithm>
@@ -197,6 +198,46 @@ TEST_F(Passes, LowPresetSpreadsShadowAndWaterWorkOverFrames) {
         EXPECT_FALSE(sameMatrix(scene.shadowMatrix, second));
         EXPECT_NEAR(water->reflectionCamera->getPosition().x, low ? 50.0f : 90.0f, 1e-3f);
     }
+}
+
+TEST_F(Passes, WaterImagesAreDrawnForSurfacesInViewAndInTurnsOnLow) {
+    GScene& scene = GScene::instance();
+    GWaterGrid* first = boxOverWater();
+    GWaterGrid second(first->sourceMesh);  // a second surface over the same place
+    scene.addGrid(&second);
+    const std::function<void()> towardWater = [&] { lookFrom({0, 200, 300, 1}, {0, 0, 0, 1}); };
+    const std::function<void()> awayFromWater = [&] { lookFrom({0, 200, 300, 1}, {0, 200, 600, 1}); };
+    // Which images the next frame draws: "ab" for the first surface's reflection
+    // (a) and refraction (b), "cd" for the second's; empty for none.
+    auto drawnBy = [&](const std::function<void()>& look) {
+        look();
+        drawFrame();
+        std::string drawn;
+        if (first->reflectionDrawn == scene.waterFrame) drawn += 'a';
+        if (first->refractionDrawn == scene.waterFrame) drawn += 'b';
+        if (second.reflectionDrawn == scene.waterFrame) drawn += 'c';
+        if (second.refractionDrawn == scene.waterFrame) drawn += 'd';
+        EXPECT_EQ(static_cast<size_t>(scene.lastWaterImages), drawn.size());
+        return drawn;
+    };
+    ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
+    scene.recreateRenderTargets();
+    EXPECT_EQ(drawnBy(towardWater), "abcd");
+    EXPECT_EQ(drawnBy(awayFromWater), "");  // out of view: nothing drawn, the images count as empty
+    EXPECT_EQ(first->reflectionDrawn, 0u);
+    EXPECT_EQ(drawnBy(towardWater), "abcd");
+    // Low: one image a frame, the oldest first; a surface that comes back into
+    // view gets both of its images at once.
+    ASSERT_TRUE(QualitySettings::byName("low", scene.quality));
+    scene.recreateRenderTargets();
+    const std::vector<std::string> expected = {"abcd", "a", "b", "c", "d", "a", "", "abcd", "a"};
+    for (size_t frame = 0; frame < expected.size(); ++frame) {
+        SCOPED_TRACE("low frame " + std::to_string(frame + 1));
+        EXPECT_EQ(drawnBy(frame == 6 ? awayFromWater : towardWater), expected[frame]);
+    }
+    scene.grids.erase(std::find(scene.grids.begin(), scene.grids.end(), &second));
+    ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
+    scene.recreateRenderTargets();
 }
 
 TEST_F(Passes, CameraListGridsAndCulling) {
