@@ -90,6 +90,7 @@ int GModelInstance::renderSprites(double, double, const GMatrix16*, const GMatri
 
 int GModelInstance::render(double time, double dt, const GMatrix16* view, const GMatrix16*, int flags) {
     const int sceneFlags = GScene::instance().flags;
+    if ((flags & PASS_STILL_ONLY) != 0 && animationState != nullptr) return 0;
     rebuildWorldMatrix();
     const GMatrix16 world = worldMatrix;
     // What every mesh of the instance shares is worked out and set once per pass.

@@ -8,3 +8,5 @@ constexpr int APP_SHOW_FPS = 0x2;
 // Never stored in GApplication: added to the copy handed to a pass.
 constexpr int PASS_SHADOW = 0x4;
 constexpr int PASS_WATER = 0x8;
+// With PASS_SHADOW: only the models that stand still (the scene image's depth first).
+constexpr int PASS_STILL_ONLY = 0x10;

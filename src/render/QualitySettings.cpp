@@ -17,6 +17,7 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.bumpMapping = false;
         chosen.waterImagesPerFrame = 1;
         chosen.shadowMapEveryOtherFrame = true;
+        chosen.movingModelsDepthFirst = false;
     } else {
         return false;
     }

@@ -18,8 +18,11 @@ int GScene::sceneImagePass(const FrameContext& frame) {
     // fragment program, so each pixel is lit once, and the sky is drawn only
     // where nothing stands in front of it. (The water images gain nothing from
     // it: their few fragments cost less than drawing every instance twice.)
+    // Where shading is cheap (a small scene image), the characters' skinned
+    // vertices cost more than the fragments their depth would save.
     GCamera* camera = getCurrentCamera();
-    drawObjects(PassView{camera, std::nullopt, PASS_SHADOW}, frame);
+    const int depthFirst = quality.movingModelsDepthFirst ? PASS_SHADOW : PASS_SHADOW | PASS_STILL_ONLY;
+    drawObjects(PassView{camera, std::nullopt, depthFirst}, frame);
     drawObjects(PassView{camera, std::nullopt, 0}, frame);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return 0;

@@ -92,12 +92,12 @@ TEST(LaunchOptions, QualityPresets) {
         int divisor;
         bool anisotropic, softShadows, relief;
         int waterImagesPerFrame;
-        bool shadowEveryOtherFrame;
+        bool shadowEveryOtherFrame, movingModelsDepthFirst;
     };
     const Row rows[] = {
-        {"high", 8192, 512, 512, 1, true, true, true, 0, false},
-        {"medium", 4096, 256, 512, 1, true, true, true, 0, false},
-        {"low", 1024, 128, 128, 2, false, false, false, 1, true},
+        {"high", 8192, 512, 512, 1, true, true, true, 0, false, true},
+        {"medium", 4096, 256, 512, 1, true, true, true, 0, false, true},
+        {"low", 1024, 128, 128, 2, false, false, false, 1, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -113,6 +113,7 @@ TEST(LaunchOptions, QualityPresets) {
         EXPECT_EQ(q.bumpMapping, row.relief);
         EXPECT_EQ(q.waterImagesPerFrame, row.waterImagesPerFrame);
         EXPECT_EQ(q.shadowMapEveryOtherFrame, row.shadowEveryOtherFrame);
+        EXPECT_EQ(q.movingModelsDepthFirst, row.movingModelsDepthFirst);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "hud/GTextRenderer.h"
+#include "models/Animation.h"
 #include "objects/GLightSource.h"
 #include "objects/GSkyBox.h"
 #include "objects/GTextureCache.h"
@@ -287,6 +288,42 @@ TEST_F(Passes, CameraListGridsAndCulling) {
     scene.grids.clear();
     delete water;
     delete layout;
+}
+
+TEST_F(Passes, TheLowPresetLeavesMovingModelsOutOfTheSceneImagesDepthFirst) {
+    GScene& scene = GScene::instance();
+    std::unique_ptr<GModelLayout> layout(GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0));
+    GModelInstance still(layout.get()), moving(layout.get());
+    moving.animationState = new GAnimationState();  // the instance owns it
+    lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
+    scene.flags = 0;
+    auto primitives = [&](const std::function<void()>& draw) {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        draw();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    };
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
+    scene.instances = {&still};
+    const GLuint box = primitives([&] { scene.renderObjects(PASS_SHADOW | PASS_STILL_ONLY, 1.0, 0.02); });
+    EXPECT_GT(box, 0u);
+    scene.instances = {&moving};
+    EXPECT_EQ(primitives([&] { scene.renderObjects(PASS_SHADOW | PASS_STILL_ONLY, 1.0, 0.02); }), 0u);
+    EXPECT_EQ(primitives([&] { scene.renderObjects(PASS_SHADOW, 1.0, 0.02); }), box);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The scene image: depth first and shading at high, shading alone for the moving model at low.
+    for (const char* preset : {"high", "low"}) {
+        SCOPED_TRACE(preset);
+        ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
+        const GLuint drawn = primitives([&] { scene.sceneImagePass(FrameContext{0, 1.0, 0.02}); });
+        EXPECT_EQ(drawn, std::string(preset) == "high" ? 2 * box : box);
+    }
+    ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
 }
 
 TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
