@@ -51,6 +51,7 @@ FrameDriver::FrameDriver() {
     instanceList = scene.copyInstances();
     scene.flags = 0;
     scene.flags |= SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
+    if (!scene.quality.antiAliasing) scene.flags |= SCENE_NO_ANTIALIASING;  // F5 switches it on
 }
 
 void FrameDriver::placeBlockAsOf(int viewpoint) {

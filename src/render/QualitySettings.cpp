@@ -15,6 +15,7 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.anisotropicFiltering = false;
         chosen.softShadows = false;
         chosen.bumpMapping = false;
+        chosen.antiAliasing = false;  // the stretch onto the window smooths the edges already
         chosen.waterImagesPerFrame = 1;
         chosen.shadowMapEveryOtherFrame = true;
         chosen.movingModelsDepthFirst = false;

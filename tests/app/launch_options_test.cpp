@@ -90,14 +90,14 @@ TEST(LaunchOptions, QualityPresets) {
         const char* name;
         unsigned shadow, water, blur;
         int divisor;
-        bool anisotropic, softShadows, relief;
+        bool anisotropic, softShadows, relief, antiAliasing;
         int waterImagesPerFrame;
         bool shadowEveryOtherFrame, movingModelsDepthFirst;
     };
     const Row rows[] = {
-        {"high", 8192, 512, 512, 1, true, true, true, 0, false, true},
-        {"medium", 4096, 256, 512, 1, true, true, true, 0, false, true},
-        {"low", 1024, 128, 128, 2, false, false, false, 1, true, false},
+        {"high", 8192, 512, 512, 1, true, true, true, true, 0, false, true},
+        {"medium", 4096, 256, 512, 1, true, true, true, true, 0, false, true},
+        {"low", 1024, 128, 128, 2, false, false, false, false, 1, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,6 +111,7 @@ TEST(LaunchOptions, QualityPresets) {
         EXPECT_EQ(q.anisotropicFiltering, row.anisotropic);
         EXPECT_EQ(q.softShadows, row.softShadows);
         EXPECT_EQ(q.bumpMapping, row.relief);
+        EXPECT_EQ(q.antiAliasing, row.antiAliasing);
         EXPECT_EQ(q.waterImagesPerFrame, row.waterImagesPerFrame);
         EXPECT_EQ(q.shadowMapEveryOtherFrame, row.shadowEveryOtherFrame);
         EXPECT_EQ(q.movingModelsDepthFirst, row.movingModelsDepthFirst);

@@ -66,3 +66,13 @@ awk -v s="$smooth" -v h="$hard" 'BEGIN { exit !(s < 0.85 * h) }' ||
 changed=$("$probe" differ smooth.png hard.png 0 0 1280 1024)
 awk -v c="$changed" 'BEGIN { exit !(c < 0.1) }' || fail "anti-aliasing changed $changed of the frame, not just edges"
 echo "F5: hard edge pixels $smooth with anti-aliasing, $hard without; $changed of the frame differs"
+# The low preset starts without it (its half-size image stretched onto the
+# window is soft already); F5 there switches it on.
+"$program" --windowed --quality low --step 0.35 --viewpoint 6 --frames 3 --screenshot low.png >out.txt 2>&1 ||
+  fail "the low run failed"
+"$program" --windowed --quality low --step 0.35 --viewpoint 6 --frames 3 --press F5 --screenshot low-aa.png >out.txt 2>&1 ||
+  fail "the low run with F5 failed"
+grep -q "^anti-aliasing on...$" out.txt || fail "F5 at the low preset did not say anti-aliasing is on"
+low_changed=$("$probe" differ low.png low-aa.png 0 0 1280 1024)
+awk -v c="$low_changed" 'BEGIN { exit !(c > 0.001 && c < 0.1) }' || fail "F5 at low changed $low_changed of the frame"
+echo "F5 at low: anti-aliasing on, $low_changed of the frame differs"
