@@ -14,6 +14,7 @@
 #include "app/FrameDriver.h"
 #include "app/GApplication.h"
 #include "app/Startup.h"
+#include "render/GScene.h"
 
 namespace {
 double cpuSeconds() {
@@ -36,7 +37,10 @@ int main() {
     }
     GApplication& app = GApplication::instance();
     FrameDriver driver;
+    const auto programsStart = std::chrono::steady_clock::now();
+    GScene::instance().prepareFirstFrame(app.flags, 0.0);
     const auto frameStart = std::chrono::steady_clock::now();
+    const double programs = std::chrono::duration<double>(frameStart - programsStart).count();
     driver.advance(0.0);
     app.update(0.0, 0.0);
     app.render(0.0, 0.0);
@@ -53,6 +57,7 @@ int main() {
     std::printf("  data (models, textures)      %7.3f\n", phases.data);
     std::printf("  effects                      %7.3f\n", phases.effects);
     std::printf("  render targets               %7.3f\n", phases.targets);
+    std::printf("  programs (a frame unseen)    %7.3f\n", programs);
     std::printf("  first frame                  %7.3f\n", firstFrame);
     std::printf("start-up to the first frame: %.2f s wall, %.2f s CPU; peak memory %.0f MB\n", total, cpuSeconds(),
                 static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -156,6 +156,7 @@ int runProgram(const LaunchOptions& options) {
     if (options.trace) driver.trace = &std::cout;
     if (const int invalid = placeStart(options, driver); invalid != 0) return endDemo(invalid);
     for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
+    GScene::instance().prepareFirstFrame(GApplication::instance().flags, 0.0);
     if (!outputs.start(GApplication::instance(), quality.name, rendererName(quality))) return endDemo(1);
     const long framesDrawn = runFrames(options, driver, outputs);
     const bool written = outputs.finish();

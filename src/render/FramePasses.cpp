@@ -30,6 +30,19 @@ int GScene::render(int appFlags, double time, double frameTime) {
     return 0;
 }
 
+void GScene::prepareFirstFrame(int appFlags, double time) {
+    // The scissor box, not the rasteriser's discard: with the rasteriser off a
+    // software GL skips making the fragment programs.
+    const FrameContext frame{appFlags, time, 0.0, true};
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (const FramePass& pass : FRAME_PASSES) {
+        if (pass.draw != nullptr) (this->*pass.draw)(frame);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+}
+
 int GScene::drawObjects(const PassView& view, const FrameContext& frame) {
     // The view is the current camera and clip plane for this call only: what
     // was current before is current again afterwards.

@@ -25,6 +25,9 @@ struct FrameContext {
     int appFlags = 0;
     double time = 0.0;
     double frameTime = 0.0;
+    // The frame drawn before the first one shown, into one pixel of each
+    // target (GScene::prepareFirstFrame).
+    bool unseen = false;
 };
 
 // Where a pass draws the scene's objects from: the camera, the plane that
@@ -70,6 +73,13 @@ public:
     // in order, each timed: shadow map, water images, scene image, blur, and
     // the final picture onto the window.
     int render(int flags, double time, double frameTime);
+    // Every pass of a frame drawn into one pixel of each target, before the
+    // first frame is shown: the GL makes each program for its state at its
+    // first draw (on a software GL that took several times a frame), and here
+    // that costs almost no pixels. Images drawn in turns over frames (the low
+    // preset's) are drawn whole, so that the first frame draws only its turn;
+    // the others are drawn again by every frame.
+    void prepareFirstFrame(int flags, double time);
 
     // The passes. The shadow pass returns 1 when there is no light with a
     // shadow camera and draws nothing.
@@ -139,6 +149,9 @@ public:
     // of `quality`; also sets the textures' filtering. Returns 1 when a
     // framebuffer is incomplete, otherwise 0.
     int recreateRenderTargets();
+    // The images spread over frames (shadow map, water images) count as empty:
+    // the next frame draws them all, and the turns start again from it.
+    void restartImageTurns();
 
     // The plane the current pass clips the instances at (the water passes keep
     // what lies under or over the water): kept where a·x + b·y + c·z + d >= 0.

@@ -3,6 +3,7 @@
 #include "objects/GTextureCache.h"
 #include "render/FramePassTable.h"
 #include "render/GScene.h"
+#include "render/GWaterGrid.h"
 
 int GScene::createRenderTargets() {
     int result = 0;
@@ -18,8 +19,14 @@ int GScene::recreateRenderTargets() {
     }
     const int result = createRenderTargets();  // a water surface releases its own images first
     GTextureCache::instance()->setAnisotropicFiltering(quality.anisotropicFiltering);
-    // The next frame draws every image, and the turns start again from it.
+    restartImageTurns();
+    return result;
+}
+
+void GScene::restartImageTurns() {
     shadowMapFilled = false;
     waterFrame = shadowFrame = 0;
-    return result;
+    for (GGrid* grid : grids) {
+        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) water->refractionDrawn = water->reflectionDrawn = 0;
+    }
 }

@@ -42,13 +42,18 @@ int GScene::shadowPass(const FrameContext& frame) {
     // Only the texels this frame's views can read are cleared and drawn; a map
     // kept for the next frame too is drawn whole, as that frame looks elsewhere.
     const int width = static_cast<int>(shadowTarget.width), height = static_cast<int>(shadowTarget.height);
-    const TexelRect region = quality.shadowMapEveryOtherFrame || viewer == nullptr
+    // The frame drawn before the first draws one texel, unless the map is kept
+    // for the next frame: then the first frame finds it made.
+    const bool onePixel = frame.unseen && !quality.shadowMapEveryOtherFrame;
+    const TexelRect region = onePixel ? TexelRect{0, 0, 1, 1}
+                             : quality.shadowMapEveryOtherFrame || viewer == nullptr
                                  ? TexelRect{0, 0, width, height}
                                  : sampledShadowTexels(*viewer, light->projection * light->view);
     lastShadowRegion = region;
     if (!region.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget.framebuffer);
         glViewport(0, 0, width, height);
+        glPushAttrib(GL_SCISSOR_BIT);  // the frame drawn before the first keeps its own box on
         glEnable(GL_SCISSOR_TEST);
         glScissor(region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
         glClear(GL_DEPTH_BUFFER_BIT);  // the target has no colour image
@@ -57,7 +62,7 @@ int GScene::shadowPass(const FrameContext& frame) {
         drawObjects(PassView{light, std::nullopt, PASS_SHADOW}, frame);
         glPolygonOffset(0.0f, 0.0f);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_SCISSOR_TEST);
+        glPopAttrib();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -49,15 +49,25 @@ int GScene::waterPasses(const FrameContext& frame) {
     GTextureCache& textures = *GTextureCache::instance();
     const bool anisotropic = textures.anisotropicFiltering;
     if (anisotropic) textures.applyAnisotropy(false);
+    // Images drawn in turns are drawn whole by the frame drawn before the
+    // first, so that the first frame shown draws only its turn.
+    const bool whole = frame.unseen && quality.waterImagesPerFrame > 0;
+    if (whole) {
+        glPushAttrib(GL_SCISSOR_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    // One pixel of an image holds nothing that may be shown.
+    const unsigned long drawnAt = frame.unseen && !whole ? 0 : waterFrame;
     for (const Image& image : due) {
         if (image.reflection) {
             reflectionPass(image.water, frame);
-            image.water->reflectionDrawn = waterFrame;
+            image.water->reflectionDrawn = drawnAt;
         } else {
             refractionPass(image.water, frame);
-            image.water->refractionDrawn = waterFrame;
+            image.water->refractionDrawn = drawnAt;
         }
     }
+    if (whole) glPopAttrib();
     if (anisotropic) textures.applyAnisotropy(true);
     return 0;
 }

@@ -241,6 +241,50 @@ TEST_F(Passes, WaterImagesAreDrawnForSurfacesInViewAndInTurnsOnLow) {
     scene.recreateRenderTargets();
 }
 
+TEST_F(Passes, TheFrameBeforeTheFirstDrawsOnePixelOrTheImagesDrawnInTurns) {
+    GScene& scene = GScene::instance();
+    GWaterGrid* water = boxOverWater();
+    lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
+    auto sceneImage = [&] {
+        std::vector<std::uint8_t> pixels(static_cast<size_t>(scene.sceneTarget.width * scene.sceneTarget.height * 4));
+        glBindTexture(GL_TEXTURE_2D, scene.sceneTarget.colour);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const char* preset : {"high", "low"}) {
+        SCOPED_TRACE(preset);
+        const bool low = std::string(preset) == "low";
+        ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
+        scene.recreateRenderTargets();
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scene.prepareFirstFrame(0, 1.0);
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+        // The scene image keeps its colour but for its first pixel.
+        const std::vector<std::uint8_t> pixels = sceneImage();
+        size_t changed = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            changed += (pixels[i] != 255 || pixels[i + 1] != 0 || pixels[i + 2] != 255) ? 1 : 0;
+        }
+        EXPECT_LE(changed, 1u);
+        // Low: the images drawn in turns are whole, so the first frame draws
+        // only its turn and keeps the shadow map; the mirrored block is in the
+        // reflection image.
+        EXPECT_EQ(water->reflectionDrawn != 0, low);
+        if (low) {
+            EXPECT_GT(countRed(readTexture(water->reflectionTexture, 128, 128)), 20);
+        }
+        drawFrame();
+        EXPECT_EQ(scene.lastWaterImages, low ? 1 : 2);
+    }
+    ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
+    scene.recreateRenderTargets();
+}
+
 TEST_F(Passes, CameraListGridsAndCulling) {
     GScene& scene = GScene::instance();
     GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
