@@ -6,12 +6,17 @@ vec3 antialiased(sampler2D image, vec2 at) {
     const float REDUCE_MIN = 1.0 / 128.0;
     const float REDUCE_MUL = 1.0 / 8.0;
     const float SPAN_MAX = 8.0;
-    vec2 texel = 1.0 / vec2(textureSize(image, 0));
-    vec3 middle = textureLod(image, at, 0.0).rgb;
-    float lumaNW = dot(textureLod(image, at + vec2(-1.0, -1.0) * texel, 0.0).rgb, toLuma);
-    float lumaNE = dot(textureLod(image, at + vec2(1.0, -1.0) * texel, 0.0).rgb, toLuma);
-    float lumaSW = dot(textureLod(image, at + vec2(-1.0, 1.0) * texel, 0.0).rgb, toLuma);
-    float lumaSE = dot(textureLod(image, at + vec2(1.0, 1.0) * texel, 0.0).rgb, toLuma);
+    ivec2 size = textureSize(image, 0);
+    vec2 texel = 1.0 / vec2(size);
+    // The pixel and its diagonal neighbours are whole texels: read without
+    // filtering (a clamp at the border is what the mirrored wrap gives there).
+    ivec2 p = ivec2(at * vec2(size));
+    ivec2 last = size - 1;
+    vec3 middle = texelFetch(image, clamp(p, ivec2(0), last), 0).rgb;
+    float lumaNW = dot(texelFetch(image, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb, toLuma);
+    float lumaNE = dot(texelFetch(image, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb, toLuma);
+    float lumaSW = dot(texelFetch(image, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb, toLuma);
+    float lumaSE = dot(texelFetch(image, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb, toLuma);
     float lumaM = dot(middle, toLuma);
     float lumaMin = min(lumaM, min(min(lumaNW, lumaNE), min(lumaSW, lumaSE)));
     float lumaMax = max(lumaM, max(max(lumaNW, lumaNE), max(lumaSW, lumaSE)));
