@@ -14,7 +14,10 @@
 #include "app/FrameDriver.h"
 #include "app/GApplication.h"
 #include "app/Startup.h"
+#include "objects/GTextureCache.h"
+#include "platform/HugePages.h"
 #include "render/GScene.h"
+#include "render/QualitySettings.h"
 
 namespace {
 double cpuSeconds() {
@@ -25,8 +28,17 @@ double cpuSeconds() {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    restartWithHugePages(argv);  // as the demo starts
     const auto start = std::chrono::steady_clock::now();
+    // The preset, as --quality gives it to the demo: high unless named.
+    QualitySettings quality;
+    if (!QualitySettings::byName(argc > 1 ? argv[1] : "high", quality)) {
+        std::fprintf(stderr, "usage: startup_bench [low|medium|high]\n");
+        return 2;
+    }
+    GScene::instance().quality = quality;
+    GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
     std::ostringstream silence;
     std::streambuf* console = std::cout.rdbuf(silence.rdbuf());  // start-up messages are not figures
     StartupPhases phases;
@@ -51,7 +63,7 @@ int main() {
     const double total = std::chrono::duration<double>(end - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("start-up phase                 seconds\n");
+    std::printf("start-up phase (%s)          seconds\n", quality.name.c_str());
     std::printf("  sound and music              %7.3f\n", phases.sound);
     std::printf("  window and GL                %7.3f\n", phases.window);
     std::printf("  data (models, textures)      %7.3f\n", phases.data);

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "app/LaunchOptions.h"
 #include "platform/Console.h"
+#include "platform/HugePages.h"
 
 int main(int argc, char** argv) {
     keepStandardStreamsOpen();
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
         case LaunchOptions::Action::Run:
             break;
     }
+    restartWithHugePages(argv);
     return runProgram(options);
 }

@@ -32,6 +32,13 @@ wait_for_line out.txt "Camera speed at 150" 90 || fail "no start-up"
 expect_in_order out.txt "Playing sound Data/music/epic.wav looping 1" "initialized glfw..." \
   "glfw window opened..." "initialized glew..." "Using technique Lit." "Camera speed at 150" ||
   fail "start-up messages out of order"
+# Where the system hands out huge pages on request, the demo started itself
+# again (the same process, under its own name) to have its large blocks in them.
+if grep -q '\[madvise\]' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null; then
+  tr '\0' '\n' </proc/$pid/environ | grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' ||
+    fail "the demo runs without the huge-page tunable"
+  [ "$(cat /proc/$pid/comm)" = moatlight ] || fail "the demo runs as $(cat /proc/$pid/comm)"
+fi
 
 # The characters start one after another, in index order, and the block jumps
 # to its second place when the flight reaches viewpoint 2.
