@@ -264,9 +264,11 @@ int main() {
     const QualitySettings high = scene.quality;
     QualitySettings::byName("low", scene.quality);
     scene.recreateRenderTargets();
+    if (!scene.quality.antiAliasing) scene.flags |= SCENE_NO_ANTIALIASING;  // as the demo starts it
     scene.render(app.flags, time, dt);  // its effects' variants compiled before timing
     const std::vector<PassRow> lowRows = measurePasses(passes);
     const double lowMs = medianFrame(frame);
+    scene.flags = sceneFlags;
     scene.quality = high;
     scene.recreateRenderTargets();
 

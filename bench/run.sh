@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks from the build folder on a private Xvfb:
-# model loading, start-up (phases, CPU, peak memory), the frame breakdown,
+# model loading, start-up at high and at low (phases, CPU, peak memory), the frame breakdown,
 # whose last line is the frame / floor ratio, and the timedemo of the whole
 # flight at each preset with its worst frame against the median (a frame that
 # stalls shows as a large ratio; above 3 is flagged).
@@ -10,7 +10,8 @@ bash scripts/build.sh >/dev/null
 cd build
 export ALSOFT_DRIVERS=null  # no sound device needed, and none of its messages
 ../tests/with-xvfb.sh ./bench/model_bench
-../tests/with-xvfb.sh ./bench/startup_bench
+../tests/with-xvfb.sh ./bench/startup_bench high
+../tests/with-xvfb.sh ./bench/startup_bench low
 ../tests/with-xvfb.sh ./bench/frame_bench
 csv=$(mktemp)
 trap 'rm -f "$csv"' EXIT
