@@ -17,7 +17,8 @@
 GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
     for (int i = 0; i < 6; ++i) copyText(faceFiles[i], files[i]);
     // The six large face images are decoded side by side first.
-    GTextureCache::instance()->loadTextures({std::begin(faceFiles), std::end(faceFiles)}, READ_BUILD_MIPMAPS);
+    GTextureCache::instance()->loadTextures({std::begin(faceFiles), std::end(faceFiles)}, READ_BUILD_MIPMAPS,
+                                            GScene::instance().quality.skyFaceSize);
     for (int i = 0; i < 6; ++i) {
         textures[i] = static_cast<unsigned int>(GTextureCache::instance()->loadTexture(faceFiles[i], READ_BUILD_MIPMAPS));
     }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 #include <thread>
 
@@ -56,7 +57,7 @@ int GTextureCache::loadTexture(const std::string& fileName, int readFlags) {
     return makeTexture(fileName, read, image, {});
 }
 
-void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int readFlags) {
+void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int readFlags, int largest) {
     std::vector<std::string> pending;
     for (const std::string& name : fileNames) {
         if (!textures.contains(name) && std::find(pending.begin(), pending.end(), name) == pending.end()) {
@@ -81,6 +82,14 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
             if (read[i]) {
                 withAlpha(images[i]);
                 if (ownLevels) levels[i] = halvedLevels(images[i]);
+                ImageData& image = images[i];
+                std::vector<MipLevel>& chain = levels[i];
+                while (largest > 0 && std::max(image.width, image.height) > largest && !chain.empty()) {
+                    image.width = chain.front().width;
+                    image.height = chain.front().height;
+                    image.pixels = std::move(chain.front().pixels);
+                    chain.erase(chain.begin());
+                }
             }
         };
         std::vector<std::thread> readers;

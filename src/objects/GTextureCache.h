@@ -21,7 +21,9 @@ public:
     // Loads several files at once: their images are decoded side by side on
     // the machine's cores, then made into textures one after another on this
     // thread, which holds the GL context. Later loadTexture calls find them.
-    void loadTextures(const std::vector<std::string>& fileNames, int readFlags);
+    // With `largest`, an image with a longer side starts at the first level of
+    // its mipmap chain that fits: the larger levels are left out.
+    void loadTextures(const std::vector<std::string>& fileNames, int readFlags, int largest = 0);
 
     // Sets the filtering of every texture loaded so far and of those to come:
     // the GL's largest anisotropy, or none.

@@ -12,6 +12,9 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.waterImageSize = 128;
         chosen.blurImageSize = 128;
         chosen.sceneImageDivisor = 2;
+        // A face spans some 900 pixels of the half-size scene image: its
+        // 2048-texel level is never read there, only the levels below it.
+        chosen.skyFaceSize = 1024;
         chosen.anisotropicFiltering = false;
         chosen.softShadows = false;
         chosen.bumpMapping = false;

@@ -11,6 +11,7 @@ struct QualitySettings {
     unsigned int waterImageSize = 512;   // each water surface's reflection and refraction images
     unsigned int blurImageSize = 512;    // the blurred highlights
     int sceneImageDivisor = 1;           // the scene image is the window size divided by this
+    int skyFaceSize = 0;                 // the sky's faces at most this many texels a side; 0: as made
     bool anisotropicFiltering = true;    // textures filtered at the GL's largest anisotropy
     bool softShadows = true;             // four filtered shadow-map taps per point, or one
     bool bumpMapping = true;             // relief from the height maps

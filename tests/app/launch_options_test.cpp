@@ -89,15 +89,15 @@ TEST(LaunchOptions, QualityPresets) {
     struct Row {
         const char* name;
         unsigned shadow, water, blur;
-        int divisor;
+        int divisor, skyFace;
         bool anisotropic, softShadows, relief, antiAliasing;
         int waterImagesPerFrame;
         bool shadowEveryOtherFrame, movingModelsDepthFirst;
     };
     const Row rows[] = {
-        {"high", 8192, 512, 512, 1, true, true, true, true, 0, false, true},
-        {"medium", 4096, 256, 512, 1, true, true, true, true, 0, false, true},
-        {"low", 1024, 128, 128, 2, false, false, false, false, 1, true, false},
+        {"high", 8192, 512, 512, 1, 0, true, true, true, true, 0, false, true},
+        {"medium", 4096, 256, 512, 1, 0, true, true, true, true, 0, false, true},
+        {"low", 1024, 128, 128, 2, 1024, false, false, false, false, 1, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -108,6 +108,7 @@ TEST(LaunchOptions, QualityPresets) {
         EXPECT_EQ(q.waterImageSize, row.water);
         EXPECT_EQ(q.blurImageSize, row.blur);
         EXPECT_EQ(q.sceneImageDivisor, row.divisor);
+        EXPECT_EQ(q.skyFaceSize, row.skyFace);
         EXPECT_EQ(q.anisotropicFiltering, row.anisotropic);
         EXPECT_EQ(q.softShadows, row.softShadows);
         EXPECT_EQ(q.bumpMapping, row.relief);

@@ -190,3 +190,32 @@ TEST_F(TextureCache, LoadingSeveralAtOnceMatchesLoadingEachAlone) {
         }
     }
 }
+
+// A limit on the largest side starts a larger image at the first level of its
+// chain that fits: the same pixels as that level of the whole chain, one
+// level for each halving down to 1 x 1; images that fit are as they were.
+TEST_F(TextureCache, ALimitLeavesOutTheLevelsAboveIt) {
+    const std::string large = dir.path("limit-large.tga"), small = dir.path("limit-small.tga");
+    writeTga(large, picture(64, 32));
+    writeTga(small, picture(16, 16));
+    const int whole = cache.loadTexture(large, READ_BUILD_MIPMAPS);
+    cache.textures.erase(large);
+    cache.loadTextures({large, small}, READ_BUILD_MIPMAPS, 16);
+    const int limited = cache.loadTexture(large, READ_BUILD_MIPMAPS);
+    ASSERT_GT(limited, 0);
+    ASSERT_NE(limited, whole);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(limited));
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    for (int level = 0; level <= 4; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_EQ(levelPixels(limited, level), levelPixels(whole, level + 2));
+    }
+    EXPECT_TRUE(levelPixels(limited, 5).empty());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(cache.loadTexture(small, READ_BUILD_MIPMAPS)));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 16);
+}
