@@ -33,6 +33,22 @@ void bindIfTexture(GLenum unit, GLuint texture) {
     }
 }
 
+// The scene image as the final pass reads it: its own level only, filtered
+// linearly. The texture's own filter keeps its mipmap chain for the blur's
+// first pass; read through that filter, the anti-aliasing filter's four
+// in-between taps cost a software renderer about a fifth more.
+GLuint levelZeroSampler() {
+    static GLuint sampler = 0;
+    if (sampler == 0 || glIsSampler(sampler) == GL_FALSE) {
+        glGenSamplers(1, &sampler);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    }
+    return sampler;
+}
+
 }  // namespace
 
 int GScene::blurPass(const FrameContext&) {
@@ -145,7 +161,9 @@ int GScene::bloom(unsigned int sceneImage, unsigned int blurredImage) {
         bindIfTexture(GL_TEXTURE1, blurredImage);
         shader->setTexture("originalImage", sceneImage);
         shader->setTexture("blurredHighlights", blurredImage);
+        glBindSampler(0, levelZeroSampler());
         drawScreenQuad();
+        glBindSampler(0, 0);
         shader->resetPassState();
     }
     registry->endShader(effect_keys::BLOOM);
