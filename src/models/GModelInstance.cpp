@@ -93,6 +93,10 @@ int GModelInstance::render(double time, double dt, const GMatrix16* view, const 
     if ((flags & PASS_STILL_ONLY) != 0 && animationState != nullptr) return 0;
     rebuildWorldMatrix();
     const GMatrix16 world = worldMatrix;
+    // The characters are closed: where the preset allows, the faces they turn
+    // away are not drawn (a few pixels of their outlines and shadows differ).
+    const bool frontOnly = animationState != nullptr && !GScene::instance().quality.characterBackFaces;
+    if (frontOnly) glEnable(GL_CULL_FACE);
     // What every mesh of the instance shares is worked out and set once per pass.
     if (preparePass(view, world, flags)) {
         // A model that does not animate keeps its meshes where they were made:
@@ -111,6 +115,7 @@ int GModelInstance::render(double time, double dt, const GMatrix16* view, const 
             drawWith(i, flags);
         }
     }
+    if (frontOnly) glDisable(GL_CULL_FACE);
     // Skeletons are lines on the picture: not in the depth-only passes (the shadow
     // map and the scene image's depth), where they would only be drawn twice.
     if ((sceneFlags & SCENE_DRAW_SKELETONS) && skeleton != nullptr && (flags & PASS_SHADOW) == 0) {

@@ -22,6 +22,7 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.waterImagesPerFrame = 1;
         chosen.shadowMapEveryOtherFrame = true;
         chosen.movingModelsDepthFirst = false;
+        chosen.characterBackFaces = false;
     } else {
         return false;
     }

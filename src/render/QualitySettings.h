@@ -18,6 +18,7 @@ struct QualitySettings {
     bool antiAliasing = true;            // the final pass's edge filter (F5 switches it at run time)
     int waterImagesPerFrame = 0;         // water images drawn in turns, this many a frame, the oldest first; 0: all
     bool movingModelsDepthFirst = true;  // the characters too in the scene image's depth-first pass
+    bool characterBackFaces = true;      // the faces a character turns away drawn too
     bool shadowMapEveryOtherFrame = false;  // the light moves slowly: its depth image may be a frame old
 
     // "low", "medium" or "high"; false for any other name.

@@ -92,12 +92,12 @@ TEST(LaunchOptions, QualityPresets) {
         int divisor, skyFace;
         bool anisotropic, softShadows, relief, antiAliasing;
         int waterImagesPerFrame;
-        bool shadowEveryOtherFrame, movingModelsDepthFirst;
+        bool shadowEveryOtherFrame, movingModelsDepthFirst, characterBackFaces;
     };
     const Row rows[] = {
-        {"high", 8192, 512, 512, 1, 0, true, true, true, true, 0, false, true},
-        {"medium", 4096, 256, 512, 1, 0, true, true, true, true, 0, false, true},
-        {"low", 1024, 128, 128, 2, 1024, false, false, false, false, 1, true, false},
+        {"high", 8192, 512, 512, 1, 0, true, true, true, true, 0, false, true, true},
+        {"medium", 4096, 256, 512, 1, 0, true, true, true, true, 0, false, true, true},
+        {"low", 1024, 128, 128, 2, 1024, false, false, false, false, 1, true, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -116,6 +116,7 @@ TEST(LaunchOptions, QualityPresets) {
         EXPECT_EQ(q.waterImagesPerFrame, row.waterImagesPerFrame);
         EXPECT_EQ(q.shadowMapEveryOtherFrame, row.shadowEveryOtherFrame);
         EXPECT_EQ(q.movingModelsDepthFirst, row.movingModelsDepthFirst);
+        EXPECT_EQ(q.characterBackFaces, row.characterBackFaces);
     }
 }
 

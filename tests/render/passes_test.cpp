@@ -370,6 +370,42 @@ TEST_F(Passes, TheLowPresetLeavesMovingModelsOutOfTheSceneImagesDepthFirst) {
     ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
 }
 
+TEST_F(Passes, TheLowPresetDrawsOnlyTheFacesACharacterTurnsToTheView) {
+    GScene& scene = GScene::instance();
+    std::unique_ptr<GModelLayout> layout(GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0));
+    GModelInstance still(layout.get()), moving(layout.get());
+    moving.animationState = new GAnimationState();  // the instance owns it
+    scene.flags = 0;
+    lookFrom({0, 70, 0, 1}, {0, 70, -100, 1});  // inside the closed block: every face it sees is turned away
+    auto samples = [&](GModelInstance& instance) {
+        scene.instances = {&instance};
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        scene.renderObjects(0, 1.0, 0.02);
+        glEndQuery(GL_SAMPLES_PASSED);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    };
+    for (const char* preset : {"high", "low"}) {
+        SCOPED_TRACE(preset);
+        ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
+        EXPECT_GT(samples(still), 1000u);
+        if (std::string(preset) == "low") {
+            EXPECT_EQ(samples(moving), 0u);
+        } else {
+            EXPECT_GT(samples(moving), 1000u);
+        }
+        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    }
+    ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
+}
+
 TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
     GScene& scene = GScene::instance();
     GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
