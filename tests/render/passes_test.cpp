@@ -47,6 +47,19 @@ int countRed(const std::vector<std::uint8_t>& pixels) {
     return red;
 }
 
+// What a query of `target` counts while `draw` runs (primitives, samples).
+GLuint countWhile(GLenum target, const std::function<void()>& draw) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(target, query);
+    draw();
+    glEndQuery(target);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
 }  // namespace
 
 class Passes : public FrameFixture {
@@ -314,16 +327,9 @@ TEST_F(Passes, CameraListGridsAndCulling) {
     auto primitives = [&](bool culling) {
         scene.flags = SCENE_DRAW_SKYBOX | (culling ? 0 : SCENE_NO_CULLING);
         scene.instances = {&second};
-        GLuint query = 0;
-        glGenQueries(1, &query);
         glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        scene.renderObjects(0, 1.0, 0.02);
-        glEndQuery(GL_PRIMITIVES_GENERATED);
+        const GLuint count = countWhile(GL_PRIMITIVES_GENERATED, [&] { scene.renderObjects(0, 1.0, 0.02); });
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        GLuint count = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
         return count;
     };
     const GLuint sky = primitives(true);  // the sky box alone
@@ -341,17 +347,7 @@ TEST_F(Passes, TheLowPresetLeavesMovingModelsOutOfTheSceneImagesDepthFirst) {
     moving.animationState = new GAnimationState();  // the instance owns it
     lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
     scene.flags = 0;
-    auto primitives = [&](const std::function<void()>& draw) {
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        draw();
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        GLuint count = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
-        return count;
-    };
+    auto primitives = [&](const std::function<void()>& draw) { return countWhile(GL_PRIMITIVES_GENERATED, draw); };
     glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
     scene.instances = {&still};
     const GLuint box = primitives([&] { scene.renderObjects(PASS_SHADOW | PASS_STILL_ONLY, 1.0, 0.02); });
@@ -381,15 +377,8 @@ TEST_F(Passes, TheLowPresetDrawsOnlyTheFacesACharacterTurnsToTheView) {
         scene.instances = {&instance};
         glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
-        scene.renderObjects(0, 1.0, 0.02);
-        glEndQuery(GL_SAMPLES_PASSED);
+        const GLuint count = countWhile(GL_SAMPLES_PASSED, [&] { scene.renderObjects(0, 1.0, 0.02); });
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        GLuint count = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
         return count;
     };
     for (const char* preset : {"high", "low"}) {
