@@ -32,7 +32,8 @@ int GScene::waterPasses(const FrameContext& frame) {
             water->refractionDrawn = water->reflectionDrawn = 0;
             continue;
         }
-        for (const Image image : {Image{water, true, water->reflectionDrawn}, Image{water, false, water->refractionDrawn}}) {
+        const Image images[] = {{water, true, water->reflectionDrawn}, {water, false, water->refractionDrawn}};
+        for (const Image& image : images) {
             (image.drawn == 0 || quality.waterImagesPerFrame == 0 ? due : inTurn).push_back(image);
         }
     }
