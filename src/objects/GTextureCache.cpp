@@ -3,9 +3,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <utility>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include "platform/ImageReader.h"
 #include "platform/MipChain.h"

@@ -149,9 +149,6 @@ public:
     // of `quality`; also sets the textures' filtering. Returns 1 when a
     // framebuffer is incomplete, otherwise 0.
     int recreateRenderTargets();
-    // The images spread over frames (shadow map, water images) count as empty:
-    // the next frame draws them all, and the turns start again from it.
-    void restartImageTurns();
 
     // The plane the current pass clips the instances at (the water passes keep
     // what lies under or over the water): kept where a·x + b·y + c·z + d >= 0.

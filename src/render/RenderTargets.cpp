@@ -3,7 +3,6 @@
 #include "objects/GTextureCache.h"
 #include "render/FramePassTable.h"
 #include "render/GScene.h"
-#include "render/GWaterGrid.h"
 
 int GScene::createRenderTargets() {
     int result = 0;
@@ -19,14 +18,9 @@ int GScene::recreateRenderTargets() {
     }
     const int result = createRenderTargets();  // a water surface releases its own images first
     GTextureCache::instance()->setAnisotropicFiltering(quality.anisotropicFiltering);
-    restartImageTurns();
-    return result;
-}
-
-void GScene::restartImageTurns() {
+    // The next frame draws every image (a water surface's new images count as
+    // empty already), and the turns start again from it.
     shadowMapFilled = false;
     waterFrame = shadowFrame = 0;
-    for (GGrid* grid : grids) {
-        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) water->refractionDrawn = water->reflectionDrawn = 0;
-    }
+    return result;
 }
