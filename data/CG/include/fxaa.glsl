@@ -9,7 +9,7 @@ vec3 antialiased(sampler2D image, vec2 at) {
     ivec2 size = textureSize(image, 0);
     vec2 texel = 1.0 / vec2(size);
     // The pixel and its diagonal neighbours are whole texels: read without
-    // filtering (a clamp at the border is what the mirrored wrap gives there).
+    // filtering (clamped at the border, as the image's sampler is).
     ivec2 p = ivec2(at * vec2(size));
     ivec2 last = size - 1;
     vec3 middle = texelFetch(image, clamp(p, ivec2(0), last), 0).rgb;
