@@ -393,6 +393,14 @@ private:
                 if (!parseInt(value.text, p.unit) || p.unit < 0 || p.unit >= MAX_TEXTURE_UNITS) {
                     return fail(ctx, value.line, "Unit must be a texture unit from 0 to 15");
                 }
+            } else if (key.text == "MaxAnisotropy") {
+                // Where a map needs no anisotropic filtering (a fine grain),
+                // the effect keeps its texture from paying for it.
+                int taps = 0;
+                if (!parseInt(value.text, taps) || taps < 1 || taps > 16) {
+                    return fail(ctx, value.line, "MaxAnisotropy must be a whole number from 1 to 16");
+                }
+                p.samplerStates.push_back({GL_TEXTURE_MAX_ANISOTROPY_EXT, taps});
             } else if (samplerStateNames().count(key.text) != 0) {
                 const auto e = enumNames().find(value.text);
                 if (e == enumNames().end()) {

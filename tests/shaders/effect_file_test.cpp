@@ -188,3 +188,42 @@ TEST_F(EffectFiles, DocumentedExampleLoads) {
     EXPECT_TRUE(effect->firstTechnique()->next()->valid());
     EXPECT_NE(effect->parameterBySemantic("BoneTransformations"), nullptr);
 }
+
+TEST_F(EffectFiles, ASamplersAnisotropyHoldsWhereItsTextureIsBound) {
+    TempDir dir;
+    const std::string text =
+        "sampler2D A : DetailMap = sampler_state { MinFilter = LinearMipMapLinear; MaxAnisotropy = 1; Unit = 0; };\n"
+        "technique T { pass { VertexProgram = VS; FragmentProgram = FS; } }\n"
+        "program VS { in vec4 aPosition; void main() { gl_Position = aPosition; } }\n"
+        "program FS { out vec4 c; void main() { c = texture(A, vec2(0.5)); } }\n";
+    fx::Context context;
+    auto effect = context.createEffectFromFile(dir.write("e.glfx", text));
+    ASSERT_NE(effect, nullptr) << context.lastListing();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // The texture cache gives every texture the GL's largest anisotropy.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 16.0f);
+    fx::Parameter* detail = effect->parameterBySemantic("DetailMap");
+    ASSERT_NE(detail, nullptr);
+    detail->setTexture(texture);
+    fx::Pass* pass = effect->firstTechnique()->firstPass();
+    pass->setState();
+    detail->setTextureEnabled(true);
+    GLfloat anisotropy = 0.0f;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    EXPECT_EQ(anisotropy, 1.0f);
+    pass->resetState();
+    glDeleteTextures(1, &texture);
+
+    for (const char* bad : {"0", "17", "Linear"}) {
+        fx::Context other;
+        EXPECT_EQ(other.createEffectFromFile(dir.write("bad.glfx", replaced(text, "MaxAnisotropy = 1", std::string("MaxAnisotropy = ") + bad))),
+                  nullptr)
+            << bad;
+        EXPECT_NE(other.lastListing().find("MaxAnisotropy must be"), std::string::npos) << other.lastListing();
+    }
+}
