@@ -88,6 +88,10 @@ void onKey(int key, int action) {
         case GLFW_KEY_F9:
             toggle(scene.flags, SCENE_DRAW_HITBOXES, "rendering bone hitboxes...", "not rendering bone hitboxes...");
             break;
+        case GLFW_KEY_F10:
+            toggle(scene.flags, SCENE_SHOW_MAGNIFICATION, "showing magnified textures...",
+                   "not showing magnified textures...");
+            break;
         case GLFW_KEY_F11:
             app.toggleFullscreen();
             break;

@@ -5,6 +5,8 @@
 #include "models/GModelInstance.h"
 #include "models/GModelLoader.h"
 #include "objects/GCamera.h"
+#include "objects/GTextureCache.h"
+#include "platform/ImageReader.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
 #include "render/GWaterGrid.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* CASTLE_FILE = "Data/Models/castle/castle_tex_f.DAE";
 constexpr const char* CHARACTER_FILE = "Data/Models/Characters/Dwarf.x";
+constexpr const char* DETAIL_FILE = "Data/Models/detail.tga";
 constexpr float QUARTER_TURN = 1.5707964f;
 
 struct WaterSettings {
@@ -80,6 +83,9 @@ int setUpScene() {
         character->animationState->currentAnimation = nullptr;
         scene.addModelInstance(character);
     }
+
+    scene.detailTexture =
+        scene.quality.detailGrain ? GTextureCache::instance()->loadTexture(DETAIL_FILE, READ_BUILD_MIPMAPS) : -1;
 
     if (GCamera* camera = scene.getCurrentCamera()) camera->setPosition(GVec4f(0, 0, 400, 1));
     scene.createLights({GVec4f(100, 2000, -1600, 1)}, {GVec4f(1, 1, 1, 1)});

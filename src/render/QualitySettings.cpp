@@ -18,6 +18,7 @@ bool QualitySettings::byName(const std::string& name, QualitySettings& settings)
         chosen.anisotropicFiltering = false;
         chosen.softShadows = false;
         chosen.bumpMapping = false;
+        chosen.detailGrain = false;
         chosen.antiAliasing = false;  // the stretch onto the window smooths the edges already
         chosen.waterImagesPerFrame = 1;
         chosen.shadowMapEveryOtherFrame = true;

@@ -15,6 +15,7 @@ struct QualitySettings {
     bool anisotropicFiltering = true;    // textures filtered at the GL's largest anisotropy
     bool softShadows = true;             // four filtered shadow-map taps per point, or one
     bool bumpMapping = true;             // relief from the height maps
+    bool detailGrain = true;             // the fine grain over surfaces close up
     bool antiAliasing = true;            // the final pass's edge filter (F5 switches it at run time)
     int waterImagesPerFrame = 0;         // water images drawn in turns, this many a frame, the oldest first; 0: all
     bool movingModelsDepthFirst = true;  // the characters too in the scene image's depth-first pass

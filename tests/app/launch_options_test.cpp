@@ -90,14 +90,14 @@ TEST(LaunchOptions, QualityPresets) {
         const char* name;
         unsigned shadow, water, blur;
         int divisor, skyFace;
-        bool anisotropic, softShadows, relief, antiAliasing;
+        bool anisotropic, softShadows, relief, grain, antiAliasing;
         int waterImagesPerFrame;
         bool shadowEveryOtherFrame, movingModelsDepthFirst, characterBackFaces;
     };
     const Row rows[] = {
-        {"high", 8192, 512, 512, 1, 0, true, true, true, true, 0, false, true, true},
-        {"medium", 4096, 256, 512, 1, 0, true, true, true, true, 0, false, true, true},
-        {"low", 1024, 128, 128, 2, 1024, false, false, false, false, 1, true, false, false},
+        {"high", 8192, 512, 512, 1, 0, true, true, true, true, true, 0, false, true, true},
+        {"medium", 4096, 256, 512, 1, 0, true, true, true, true, true, 0, false, true, true},
+        {"low", 1024, 128, 128, 2, 1024, false, false, false, false, false, 1, true, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,6 +112,7 @@ TEST(LaunchOptions, QualityPresets) {
         EXPECT_EQ(q.anisotropicFiltering, row.anisotropic);
         EXPECT_EQ(q.softShadows, row.softShadows);
         EXPECT_EQ(q.bumpMapping, row.relief);
+        EXPECT_EQ(q.detailGrain, row.grain);
         EXPECT_EQ(q.antiAliasing, row.antiAliasing);
         EXPECT_EQ(q.waterImagesPerFrame, row.waterImagesPerFrame);
         EXPECT_EQ(q.shadowMapEveryOtherFrame, row.shadowEveryOtherFrame);

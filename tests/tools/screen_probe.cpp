@@ -13,6 +13,19 @@
 //   screen_probe mean FILE.png [X Y W H]
 //                                     mean red, green and blue (0-255) of the
 //                                     picture or of the rectangle
+//   screen_probe dots FILE.png X Y W H
+//                                     fraction of the rectangle's pixels that
+//                                     stand out as single bright dots: brighter
+//                                     than the median of their 5 x 5 neighbours
+//                                     by more than 60 (of 255), the way glints
+//                                     that alias look
+//   screen_probe near FILE.png R G B TOLERANCE
+//                                     fraction of the pixels within TOLERANCE
+//                                     (of 255) of the colour in every channel
+//   screen_probe bright FILE.png LUMA [X Y W H]
+//                                     fraction of the pixels of the picture or
+//                                     of the rectangle at LUMA (0-255) or
+//                                     brighter; 255 is full white, clipped
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -21,6 +34,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -157,6 +171,66 @@ int steps(const char* path) {
     return 0;
 }
 
+double luma(const Picture& p, int x, int y) {
+    const unsigned char* px = p.pixels.get() + (static_cast<size_t>(y) * p.width + x) * 3;
+    return 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+}
+
+int dots(const char* path, int x0, int y0, int w, int h) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    if (x0 < 2 || y0 < 2 || w <= 0 || h <= 0 || x0 + w + 2 > p.width || y0 + h + 2 > p.height) {
+        std::fprintf(stderr, "screen_probe: the rectangle and its 2-pixel margin are outside the %dx%d picture\n",
+                     p.width, p.height);
+        return 2;
+    }
+    long bright = 0;
+    std::vector<double> around(25);
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            for (int i = 0; i < 25; ++i) around[i] = luma(p, x + i % 5 - 2, y + i / 5 - 2);
+            std::nth_element(around.begin(), around.begin() + 12, around.end());
+            if (luma(p, x, y) > around[12] + 60.0) ++bright;
+        }
+    }
+    std::printf("%.5f\n", static_cast<double>(bright) / (static_cast<double>(w) * h));
+    return 0;
+}
+
+int bright(const char* path, double least, int x0, int y0, int w, int h) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    if (w == 0) {
+        w = p.width;
+        h = p.height;
+    }
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > p.width || y0 + h > p.height) {
+        std::fprintf(stderr, "screen_probe: the rectangle is outside the %dx%d picture\n", p.width, p.height);
+        return 2;
+    }
+    long count = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) count += luma(p, x, y) >= least - 0.001 ? 1 : 0;
+    }
+    std::printf("%.5f\n", static_cast<double>(count) / (static_cast<double>(w) * h));
+    return 0;
+}
+
+int near(const char* path, const int colour[3], int tolerance) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    const size_t count = static_cast<size_t>(p.width) * p.height;
+    size_t close = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* px = p.pixels.get() + i * 3;
+        bool within = true;
+        for (int c = 0; c < 3; ++c) within = within && std::abs(px[c] - colour[c]) <= tolerance;
+        close += within ? 1 : 0;
+    }
+    std::printf("%.5f\n", static_cast<double>(close) / static_cast<double>(count));
+    return 0;
+}
+
 int size(const char* path) {
     Picture p;
     if (!load(path, p)) return 1;
@@ -175,9 +249,21 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "mean") == 0) {
         return mean(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     }
+    if (argc == 7 && std::strcmp(argv[1], "dots") == 0) {
+        return dots(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    }
+    if (argc == 7 && std::strcmp(argv[1], "near") == 0) {
+        const int colour[3] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
+        return near(argv[2], colour, std::atoi(argv[6]));
+    }
+    if (argc == 4 && std::strcmp(argv[1], "bright") == 0) return bright(argv[2], std::atof(argv[3]), 0, 0, 0, 0);
+    if (argc == 8 && std::strcmp(argv[1], "bright") == 0) {
+        return bright(argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                      std::atoi(argv[7]));
+    }
     if (argc == 8 && std::strcmp(argv[1], "differ") == 0) {
         return differ(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
     }
-    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | steps FILE.png | mean FILE.png [X Y W H] | differ A.png B.png X Y W H\n");
+    std::fprintf(stderr, "usage: screen_probe grab FILE.png | dark FILE.png | size FILE.png | steps FILE.png | mean FILE.png [X Y W H] | differ A.png B.png X Y W H | dots FILE.png X Y W H | near FILE.png R G B TOLERANCE | bright FILE.png LUMA [X Y W H]\n");
     return 2;
 }

@@ -33,6 +33,7 @@ void generateDemoContent(const std::string& outputFolder, const std::string& fon
     writeTga((castleDir / "wood.tga").string(), textures::wood(256), plain);
     writeTga((castleDir / "hull.tga").string(), textures::hullWarning(64), plain);
     writeTga((castleDir / "waterbump.tga").string(), textures::waterNormals(256), {24, TgaOrigin::TopLeft, false});
+    writeTga((data / "Models" / "detail.tga").string(), textures::detail(256), plain);
     writeCastle((castleDir / "castle_tex_f.DAE").string(), "Data/Models/castle");
 
     dwarf::writeTextures(characterDir.string());

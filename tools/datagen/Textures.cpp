@@ -175,6 +175,29 @@ Image waterNormals(int size) {
     });
 }
 
+Image detail(int size) {
+    // A grain of pits and bumps at two scales, periodic across the tile.
+    auto height = [&](int x, int y) {
+        const float u = static_cast<float>(noise::wrap(x, size)) / static_cast<float>(size);
+        const float v = static_cast<float>(noise::wrap(y, size)) / static_cast<float>(size);
+        return 0.6f * noise::fbm2(u * 32, v * 32, 3, 131, 32) + 0.4f * noise::fbm2(u * 64, v * 64, 2, 137, 64);
+    };
+    Image image = fromFunction(size, [&](int x, int y) {
+        const float strength = 6.0f;
+        const float dx = (height(x + 1, y) - height(x - 1, y)) * strength;
+        const float dy = (height(x, y + 1) - height(x, y - 1)) * strength;
+        return Color{dx + 0.5f, dy + 0.5f, height(x, y), 1};
+    });
+    // Brightness centred on 0.5: far away, where the mip levels average the
+    // grain, it leaves the surface as it was (the slopes of a periodic height
+    // average to zero by themselves).
+    double sum = 0;
+    for (const Color& c : image.pixels) sum += c.b;
+    const float mean = static_cast<float>(sum / static_cast<double>(image.pixels.size()));
+    for (Color& c : image.pixels) c.b = 0.5f + (c.b - mean) * 1.6f;
+    return image;
+}
+
 Image hullWarning(int size) {
     return fromFunction(size, [&](int x, int y) {
         const bool stripe = ((x + y) / (size / 8)) % 2 == 0;

@@ -14,6 +14,9 @@ Image grass(int size);
 Image cobbles(int size);
 Image waterNormals(int size);  // tangent-space normals of small waves, RGB = n * 0.5 + 0.5
 Image hullWarning(int size);   // loud stripes for the helper mesh that must never show
+// The fine grain laid over every surface close up: slopes of a grain height in
+// red and green, its brightness in blue, each 0.5 on average (neutral).
+Image detail(int size);
 
 // Character materials.
 Image cloth(int size, Color base);
