@@ -153,7 +153,8 @@ TEST_F(Demo, KeyToggleMessagesAndPolygonMode) {
                           {GLFW_KEY_F6, "rendering skeletons...", "not rendering skeletons..."},
                           {GLFW_KEY_F7, "rendering bounding spheres...", "not rendering bounding spheres..."},
                           {GLFW_KEY_F8, "frustum culling inactive...", "frustum culling active..."},
-                          {GLFW_KEY_F9, "rendering bone hitboxes...", "not rendering bone hitboxes..."}};
+                          {GLFW_KEY_F9, "rendering bone hitboxes...", "not rendering bone hitboxes..."},
+                          {GLFW_KEY_F10, "showing magnified textures...", "not showing magnified textures..."}};
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
         onKey(c.key, GLFW_PRESS);
@@ -169,12 +170,12 @@ TEST_F(Demo, KeyToggleMessagesAndPolygonMode) {
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_FILL);
     EXPECT_EQ(scene.flags, flags);
-    EXPECT_STREQ(GTextRenderer::instance().messages.back(), "not rendering bone hitboxes...");
+    EXPECT_STREQ(GTextRenderer::instance().messages.back(), "not showing magnified textures...");
 
     testing::internal::CaptureStdout();
     scene.currentViewpoint = 3;
     onKey(GLFW_KEY_DELETE, GLFW_PRESS);
-    onKey(GLFW_KEY_F10, GLFW_PRESS);  // a key without a job
+    onKey(GLFW_KEY_F13, GLFW_PRESS);  // a key without a job
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Moving camera from point #3 to point #4\n");
     scene.currentViewpoint = 0;
 }
