@@ -168,6 +168,11 @@ bool GModelInstance::preparePass(const GMatrix16* view, const GMatrix16& world, 
     shader->setFloat("Bump", bumpStrength);
     shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
     shader->setFloat("UseDetail", scene.detailTexture >= 0 ? 1.0f : 0.0f);
+    if (scene.detailTexture >= 0) {
+        // Set outside the pass: each pass then binds it once as it starts.
+        shader->setTexture("DetailMap", static_cast<unsigned>(scene.detailTexture));
+        shader->enableTexture("DetailMap");
+    }
     shader->setFloat("ShowMagnification", (scene.flags & SCENE_SHOW_MAGNIFICATION) ? 1.0f : 0.0f);
     return true;
 }
@@ -244,11 +249,6 @@ void GModelInstance::colourDraw(size_t i) {
         shader->setFloat("UseShadowMap", 1.0f);
         shader->setTexture("ShadowMap", scene.shadowTarget.depth);
         shader->enableTexture("ShadowMap");
-        if (scene.detailTexture >= 0) {
-            bindTexture(GL_TEXTURE3, scene.detailTexture);
-            shader->setTexture("DetailMap", static_cast<unsigned>(scene.detailTexture));
-            shader->enableTexture("DetailMap");
-        }
         if (info.colorMap == -1) {
             shader->setFloat("UseTexture", 0.0f);
             shader->disableTexture("ColorMap");
