@@ -92,17 +92,21 @@ bool load(const char* path, Picture& picture) {
     return static_cast<bool>(picture.pixels);
 }
 
-int dark(const char* path) {
+// Prints the fraction of the picture's pixels (RGB, 0-255) that `counts`
+// holds for, to `digits` places.
+template <typename Test>
+int printShare(const char* path, int digits, Test counts) {
     Picture p;
     if (!load(path, p)) return 1;
     const size_t count = static_cast<size_t>(p.width) * p.height;
-    size_t darkPixels = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* px = p.pixels.get() + i * 3;
-        if (px[0] + px[1] + px[2] < 3 * 24) ++darkPixels;
-    }
-    std::printf("%.4f\n", static_cast<double>(darkPixels) / static_cast<double>(count));
+    size_t matching = 0;
+    for (size_t i = 0; i < count; ++i) matching += counts(p.pixels.get() + i * 3) ? 1 : 0;
+    std::printf("%.*f\n", digits, static_cast<double>(matching) / static_cast<double>(count));
     return 0;
+}
+
+int dark(const char* path) {
+    return printShare(path, 4, [](const unsigned char* px) { return px[0] + px[1] + px[2] < 3 * 24; });
 }
 
 int differ(const char* a, const char* b, int x0, int y0, int w, int h) {
@@ -130,17 +134,24 @@ int differ(const char* a, const char* b, int x0, int y0, int w, int h) {
     return 0;
 }
 
-int mean(const char* path, int x0, int y0, int w, int h) {
-    Picture p;
-    if (!load(path, p)) return 1;
+// The rectangle X0 Y0 W H of the picture, or the whole picture when W is 0;
+// false, with a message, when it does not fit.
+bool fitRectangle(const Picture& p, int& x0, int& y0, int& w, int& h) {
     if (w == 0) {
         w = p.width;
         h = p.height;
     }
     if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > p.width || y0 + h > p.height) {
         std::fprintf(stderr, "screen_probe: the rectangle is outside the %dx%d picture\n", p.width, p.height);
-        return 2;
+        return false;
     }
+    return true;
+}
+
+int mean(const char* path, int x0, int y0, int w, int h) {
+    Picture p;
+    if (!load(path, p)) return 1;
+    if (!fitRectangle(p, x0, y0, w, h)) return 2;
     const size_t count = static_cast<size_t>(w) * h;
     double sum[3] = {0, 0, 0};
     for (int y = y0; y < y0 + h; ++y) {
@@ -200,14 +211,7 @@ int dots(const char* path, int x0, int y0, int w, int h) {
 int bright(const char* path, double least, int x0, int y0, int w, int h) {
     Picture p;
     if (!load(path, p)) return 1;
-    if (w == 0) {
-        w = p.width;
-        h = p.height;
-    }
-    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > p.width || y0 + h > p.height) {
-        std::fprintf(stderr, "screen_probe: the rectangle is outside the %dx%d picture\n", p.width, p.height);
-        return 2;
-    }
+    if (!fitRectangle(p, x0, y0, w, h)) return 2;
     long count = 0;
     for (int y = y0; y < y0 + h; ++y) {
         for (int x = x0; x < x0 + w; ++x) count += luma(p, x, y) >= least - 0.001 ? 1 : 0;
@@ -217,18 +221,12 @@ int bright(const char* path, double least, int x0, int y0, int w, int h) {
 }
 
 int near(const char* path, const int colour[3], int tolerance) {
-    Picture p;
-    if (!load(path, p)) return 1;
-    const size_t count = static_cast<size_t>(p.width) * p.height;
-    size_t close = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* px = p.pixels.get() + i * 3;
-        bool within = true;
-        for (int c = 0; c < 3; ++c) within = within && std::abs(px[c] - colour[c]) <= tolerance;
-        close += within ? 1 : 0;
-    }
-    std::printf("%.5f\n", static_cast<double>(close) / static_cast<double>(count));
-    return 0;
+    return printShare(path, 5, [&](const unsigned char* px) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(px[c] - colour[c]) > tolerance) return false;
+        }
+        return true;
+    });
 }
 
 int size(const char* path) {
