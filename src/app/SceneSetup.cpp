@@ -84,8 +84,9 @@ int setUpScene() {
         scene.addModelInstance(character);
     }
 
-    scene.detailTexture =
-        scene.quality.detailGrain ? GTextureCache::instance()->loadTexture(DETAIL_FILE, READ_BUILD_MIPMAPS) : -1;
+    // Read at every preset, so that a damaged file is named even where the
+    // preset leaves the grain out; 256 x 256, it costs about a millisecond.
+    scene.detailTexture = GTextureCache::instance()->loadTexture(DETAIL_FILE, READ_BUILD_MIPMAPS);
 
     if (GCamera* camera = scene.getCurrentCamera()) camera->setPosition(GVec4f(0, 0, 400, 1));
     scene.createLights({GVec4f(100, 2000, -1600, 1)}, {GVec4f(1, 1, 1, 1)});

@@ -167,8 +167,9 @@ bool GModelInstance::preparePass(const GMatrix16* view, const GMatrix16& world, 
     }
     shader->setFloat("Bump", bumpStrength);
     shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
-    shader->setFloat("UseDetail", scene.detailTexture >= 0 ? 1.0f : 0.0f);
-    if (scene.detailTexture >= 0) {
+    const bool grain = scene.quality.detailGrain && scene.detailTexture >= 0;
+    shader->setFloat("UseDetail", grain ? 1.0f : 0.0f);
+    if (grain) {
         // Set outside the pass: each pass then binds it once as it starts.
         shader->setTexture("DetailMap", static_cast<unsigned>(scene.detailTexture));
         shader->enableTexture("DetailMap");

@@ -132,8 +132,8 @@ public:
     // otherwise it is drawn onto the window and this stays empty.
     RenderTarget finalTarget;
     GMatrix16 shadowMatrix;
-    // The fine grain every textured surface shows close up; -1: none (the
-    // low preset, or a file that cannot be read).
+    // The fine grain every textured surface shows close up (where the quality
+    // asks for it); -1: a file that cannot be read.
     int detailTexture = -1;
     float lightOrbitScale = 0.0f;
     // The window the frame ends on, and the application's flag word, whose
