@@ -43,9 +43,9 @@ GLuint levelZeroSampler() {
         glGenSamplers(1, &sampler);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        // Clamped, not mirrored: llvmpipe filters clamped 8-bit images on its
-        // faster 8-bit path (the final pass 10-15 % quicker); the picture
-        // differs by a step of rounding, and where a tap reaches past the border.
+        // Clamped, not mirrored: llvmpipe filters clamped 8-bit images on a
+        // faster path (the final pass 10-15 % quicker); the picture differs by
+        // a step of rounding, and where a tap reaches past the border.
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
