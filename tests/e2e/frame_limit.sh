@@ -24,9 +24,18 @@ wait_for_exit $pid 60 || exit 1
 [ "$exit_status" = 0 ] || { echo "'--quality low' ended with $exit_status" >&2; cat "$out" >&2; exit 1; }
 if grep -q "quality low" "$out"; then echo "the low preset still suggested itself" >&2; exit 1; fi
 # With standard output and error closed the demo runs as usual: nothing it
-# opens later takes their numbers (the X connection did, and hung).
-"$program" --windowed --quality low --frames 2 >&- 2>&- &
+# opens later takes their numbers (the X connection did, and hung). Once its
+# connection to the X server is open, both numbers lead to /dev/null.
+"$program" --windowed --quality low --frames 100000 >&- 2>&- &
 pid=$!
+for _ in $(seq 600); do
+  ls -l /proc/$pid/fd 2>/dev/null | grep -q "socket:" && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+streams="$(readlink /proc/$pid/fd/1) $(readlink /proc/$pid/fd/2)"
+kill -TERM $pid 2>/dev/null
 wait_for_exit $pid 60 || exit 1
-[ "$exit_status" = 0 ] || { echo "with standard output and error closed the demo ended with $exit_status" >&2; exit 1; }
-echo "--frames 3 ended by itself with 0 (fullscreen, windowed, low quality, standard streams closed)"
+[ "$streams" = "/dev/null /dev/null" ] ||
+  { echo "with standard output and error closed, they came to lead to: $streams" >&2; exit 1; }
+echo "--frames 3 ended by itself with 0 (fullscreen, windowed, low quality); with standard streams closed they lead to /dev/null"
