@@ -12,6 +12,7 @@ shopt -s nullglob
 reports=("$dir"/*)
 [ ${#reports[@]} -eq 0 ] && { echo "sanitizers: no report"; exit 0; }
 bad=0
+passed_over=0
 for report in "${reports[@]}"; do
   verdict=$(awk '
     /^(Direct|Indirect) leak of/ { inleak = 1; jit = 1; next }
@@ -25,11 +26,13 @@ for report in "${reports[@]}"; do
     }' "$report")
   read -r foreign generated other <<<"$verdict"
   if [ "$foreign" -gt 0 ] || [ "$other" -gt 0 ]; then
+    # The start of each report that fails the run, where a reader of a cut log sees it.
     echo "sanitizers: $report: $other errors, $foreign leaks outside generated code:" >&2
-    cat "$report" >&2
+    head -n 80 "$report" >&2
     bad=1
   elif [ "$generated" -gt 0 ]; then
-    echo "sanitizers: $(basename "$report"): $generated leaks in the GL driver's generated code, passed over"
+    passed_over=$((passed_over + 1))
   fi
 done
+echo "sanitizers: ${#reports[@]} reports; $passed_over hold only leaks in the GL driver's generated code, passed over"
 exit $bad
