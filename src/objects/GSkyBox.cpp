@@ -16,8 +16,10 @@
 
 GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
     for (int i = 0; i < 6; ++i) copyText(faceFiles[i], files[i]);
-    // The six large face images are decoded side by side first.
-    GTextureCache::instance()->loadTextures({std::begin(faceFiles), std::end(faceFiles)}, READ_BUILD_MIPMAPS,
+    // The six large faces come with their mipmap chains made by the data
+    // generator; a face without one is decoded and halved, side by side.
+    GTextureCache::instance()->loadTextures({std::begin(faceFiles), std::end(faceFiles)},
+                                            READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS,
                                             GScene::instance().quality.skyFaceSize);
     for (int i = 0; i < 6; ++i) {
         textures[i] = static_cast<unsigned int>(GTextureCache::instance()->loadTexture(faceFiles[i], READ_BUILD_MIPMAPS));

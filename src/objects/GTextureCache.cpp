@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ImageReader.h"
+#include "platform/LevelFile.h"
 #include "platform/MipChain.h"
 
 namespace {
@@ -25,21 +26,11 @@ int maxImageSize() {
     return maxSize > 0 ? maxSize : DEFAULT_MAX_IMAGE_SIZE;
 }
 
-// Colour images as four bytes a pixel, the layout the GL keeps its textures in,
-// so that the upload copies them instead of converting every pixel.
-void withAlpha(ImageData& image) {
-    if (image.bytesPerPixel != 3) return;
-    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    std::vector<std::uint8_t> rgba(count * 4);
-    for (size_t i = 0; i < count; ++i) {
-        rgba[4 * i] = image.pixels[3 * i];
-        rgba[4 * i + 1] = image.pixels[3 * i + 1];
-        rgba[4 * i + 2] = image.pixels[3 * i + 2];
-        rgba[4 * i + 3] = 255;
-    }
-    image.pixels.swap(rgba);
-    image.bytesPerPixel = 4;
-    image.format = GL_RGBA;
+// The filtering every texture of the cache gets once its levels are in place.
+void setFiltering(bool anisotropic) {
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel(anisotropic));
 }
 
 }  // namespace
@@ -70,6 +61,13 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
     const int maxSize = maxImageSize();
     // Levels made here need storage allocated whole (GL 4.2); older GLs make their own.
     const bool ownLevels = GLEW_VERSION_4_2 || GLEW_ARB_texture_storage;
+    if ((readFlags & READ_PREMADE_LEVELS) != 0 && ownLevels) {
+        const int fits = largest > 0 ? std::min(largest, maxSize) : maxSize;
+        std::erase_if(pending, [&](const std::string& name) {
+            return loadPremadeLevels(name, readFlags & ~READ_PREMADE_LEVELS, fits);
+        });
+    }
+    readFlags &= ~READ_PREMADE_LEVELS;
     for (size_t first = 0; first < pending.size(); first += batch) {
         const size_t count = std::min(batch, pending.size() - first);
         std::vector<ImageData> images(count);
@@ -80,7 +78,7 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
         auto readOne = [&](size_t i) {
             read[i] = readImage(pending[first + i], readFlags, images[i], maxSize);
             if (read[i]) {
-                withAlpha(images[i]);
+                widenToFourBytes(images[i]);
                 if (ownLevels) levels[i] = halvedLevels(images[i]);
                 ImageData& image = images[i];
                 std::vector<MipLevel>& chain = levels[i];
@@ -98,6 +96,39 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
         for (std::thread& reader : readers) reader.join();
         for (size_t i = 0; i < count; ++i) makeTexture(pending[first + i], read[i] != 0, images[i], levels[i]);
     }
+}
+
+bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags, int fits) {
+    const std::string levelPath = levelFileFor(fileName);
+    LevelFile file;
+    std::string why;
+    if (const LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why); opened != LevelFile::Opened::Yes) {
+        if (opened == LevelFile::Opened::Missing) {
+            std::cerr << "Note: no level file " << levelPath << "; the mipmap chain of " << fileName
+                      << " is made at start-up" << std::endl;
+        } else {
+            std::cerr << "Warning: the level file " << levelPath << " is left unused (" << why
+                      << "); the mipmap chain of " << fileName << " is made at start-up" << std::endl;
+        }
+        return false;
+    }
+    int first = 0;
+    while (first + 1 < file.levelCount() && std::max(file.width(first), file.height(first)) > fits) ++first;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, file.levelCount() - first, GL_RGBA8, file.width(first), file.height(first));
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int level = first; level < file.levelCount(); ++level) {
+        glTexSubImage2D(GL_TEXTURE_2D, level - first, 0, 0, file.width(level), file.height(level), GL_RGBA,
+                        GL_UNSIGNED_BYTE, file.pixels(level));
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    setFiltering(anisotropicFiltering);
+    textures[fileName] = texture;
+    return true;
 }
 
 int GTextureCache::makeTexture(const std::string& fileName, bool read, const ImageData& image,
@@ -132,9 +163,7 @@ int GTextureCache::makeTexture(const std::string& fileName, bool read, const Ima
         }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel(anisotropicFiltering));
+    setFiltering(anisotropicFiltering);
     if (levels.empty()) glGenerateMipmap(GL_TEXTURE_2D);
 
     textures[fileName] = texture;

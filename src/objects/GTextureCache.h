@@ -22,7 +22,9 @@ public:
     // the machine's cores, then made into textures one after another on this
     // thread, which holds the GL context. Later loadTexture calls find them.
     // With `largest`, an image with a longer side starts at the first level of
-    // its mipmap chain that fits: the larger levels are left out.
+    // its mipmap chain that fits: the larger levels are left out. With
+    // READ_PREMADE_LEVELS in readFlags an image whose level file (LevelFile.h)
+    // was made from it is not decoded: the file's levels are uploaded.
     void loadTextures(const std::vector<std::string>& fileNames, int readFlags, int largest = 0);
 
     // Sets the filtering of every texture loaded so far and of those to come:
@@ -38,6 +40,10 @@ public:
 
 private:
     GTextureCache() = default;
+    // The texture from the image's level file, if it has one made from it;
+    // false, with a line saying why, otherwise. Starts at the first level whose
+    // longer side is at most `fits`.
+    bool loadPremadeLevels(const std::string& fileName, int readFlags, int fits);
     // The texture for a read image, or -1 with a warning when reading failed.
     // Its smaller levels are uploaded when given, otherwise the GL makes them.
     int makeTexture(const std::string& fileName, bool read, const ImageData& image,

@@ -11,6 +11,7 @@ constexpr int READ_NO_RESCALE = 0x1;    // keep the size instead of rounding up 
 constexpr int READ_ORIGIN_UL = 0x2;     // first row at the top (otherwise at the bottom)
 constexpr int READ_BUILD_MIPMAPS = 0x4; // the texture cache builds mipmaps in any case
 constexpr int READ_ALPHA_MAP = 0x8;     // a grey image becomes an alpha map
+constexpr int READ_PREMADE_LEVELS = 0x10;  // the texture cache uploads the level file made beside it (LevelFile.h)
 
 struct ImageData {
     int width = 0;

@@ -1,5 +1,6 @@
 #include "platform/MipChain.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -44,4 +45,17 @@ std::vector<MipLevel> halvedLevels(const ImageData& image) {
         levels.push_back(std::move(next));
     }
     return levels;
+}
+
+void widenToFourBytes(ImageData& image) {
+    if (image.bytesPerPixel != 3) return;
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(&rgba[4 * i], &image.pixels[3 * i], 3);
+        rgba[4 * i + 3] = 255;
+    }
+    image.pixels.swap(rgba);
+    image.bytesPerPixel = 4;
+    image.format = GL_RGBA;
 }

@@ -15,3 +15,7 @@ struct MipLevel {
     std::vector<std::uint8_t> pixels;
 };
 std::vector<MipLevel> halvedLevels(const ImageData& image);
+
+// Colour images as four bytes a pixel, the layout the GL keeps its textures in,
+// so that the upload copies them instead of converting every pixel. Others stay.
+void widenToFourBytes(ImageData& image);

@@ -26,6 +26,8 @@
 #include "Generate.h"
 #include "TgaWriter.h"
 #include "math/GMatrix16.h"
+#include "platform/ImageReader.h"
+#include "platform/LevelFile.h"
 
 namespace fs = std::filesystem;
 
@@ -293,7 +295,13 @@ TEST(Content, EveryTextureDecodes) {
     }
     EXPECT_GE(count, 20u);
     for (const char* face : {"up", "down", "south", "west", "north", "east"}) {
-        EXPECT_TRUE(fs::exists(root() / "Data" / (std::string("alpine_") + face + ".tga"))) << face;
+        const std::string image = (root() / "Data" / (std::string("alpine_") + face + ".tga")).string();
+        EXPECT_TRUE(fs::exists(image)) << face;
+        // Each face comes with its mipmap chain, made from the face as the sky reads it.
+        LevelFile levels;
+        std::string why;
+        EXPECT_EQ(levels.open(levelFileFor(image), image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Yes)
+            << face << ": " << why;
     }
 }
 

@@ -4,10 +4,15 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
+#include <fstream>
+
 #include "Image.h"
 #include "TgaWriter.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/LevelFile.h"
+#include "platform/MipChain.h"
 #include "support/GlTestContext.h"
 
 namespace {
@@ -218,4 +223,66 @@ TEST_F(TextureCache, ALimitLeavesOutTheLevelsAboveIt) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(cache.loadTexture(small, READ_BUILD_MIPMAPS)));
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 16);
+}
+
+// With READ_PREMADE_LEVELS a batch uploads each image's level file instead of
+// decoding the image: a file whose levels are each one plain colour shows those
+// colours, from the first level within the limit. A level file made from
+// another image, and a missing one, are named and the image is decoded.
+TEST_F(TextureCache, PremadeLevelsAreUploadedOnlyForTheImageTheyWereMadeFrom) {
+    const std::string premade = dir.path("premade.tga"), stale = dir.path("stale.tga"), bare = dir.path("bare.tga");
+    for (const std::string& path : {premade, stale, bare}) writeTga(path, picture(16, 16));
+    const auto plain = [](int side, std::uint8_t shade) {
+        ImageData level;
+        level.width = level.height = side;
+        level.bytesPerPixel = 4;
+        level.pixels.assign(static_cast<size_t>(side * side * 4), shade);
+        return level;
+    };
+    const auto writeLevels = [&](const std::string& path, std::uint64_t hashOffset) {
+        std::uint64_t size = 0, hash = 0;
+        std::string why;
+        ASSERT_TRUE(hashFile(path, size, hash, why)) << why;
+        std::vector<MipLevel> smaller;
+        for (int side = 8, shade = 2; side >= 1; side /= 2, ++shade) {
+            smaller.push_back({side, side, plain(side, static_cast<std::uint8_t>(10 * shade)).pixels});
+        }
+        std::ofstream(levelFileFor(path), std::ios::binary)
+            << encodeLevelFile(size, hash + hashOffset, READ_BUILD_MIPMAPS, plain(16, 10), smaller);
+    };
+    writeLevels(premade, 0);
+    writeLevels(stale, 1);
+
+    testing::internal::CaptureStderr();
+    cache.loadTextures({premade, stale, bare}, READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS, 8);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    const int fromFile = cache.loadTexture(premade, READ_BUILD_MIPMAPS);
+    for (int level = 0; level <= 3; ++level) {
+        const int side = 8 >> level;
+        EXPECT_EQ(levelPixels(fromFile, level),
+                  std::vector<std::uint8_t>(static_cast<size_t>(side * side * 4), static_cast<std::uint8_t>(20 + 10 * level)))
+            << "level " << level;
+    }
+    EXPECT_TRUE(levelPixels(fromFile, 4).empty());
+
+    // The stale and the missing level files leave their images decoded as a plain batch decodes them.
+    const int decodedStale = cache.loadTexture(stale, READ_BUILD_MIPMAPS);
+    const int decodedBare = cache.loadTexture(bare, READ_BUILD_MIPMAPS);
+    cache.textures.erase(bare);
+    cache.loadTextures({bare}, READ_BUILD_MIPMAPS, 8);
+    const int reference = cache.loadTexture(bare, READ_BUILD_MIPMAPS);
+    for (int level = 0; level <= 3; ++level) {
+        EXPECT_EQ(levelPixels(decodedStale, level), levelPixels(reference, level)) << "level " << level;
+        EXPECT_EQ(levelPixels(decodedBare, level), levelPixels(reference, level)) << "level " << level;
+    }
+    EXPECT_NE(said.find("Warning: the level file " + levelFileFor(stale) + " is left unused (made from another " + stale +
+                        "); the mipmap chain of " + stale + " is made at start-up"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Note: no level file " + levelFileFor(bare) + "; the mipmap chain of " + bare +
+                        " is made at start-up"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(premade), std::string::npos) << said;
 }

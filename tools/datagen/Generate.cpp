@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 
 #include "CameraPath.h"
 #include "Castle.h"
@@ -12,6 +13,8 @@
 #include "Sky.h"
 #include "Textures.h"
 #include "TgaWriter.h"
+#include "platform/ImageReader.h"
+#include "platform/LevelFile.h"
 
 namespace fs = std::filesystem;
 
@@ -40,8 +43,12 @@ void generateDemoContent(const std::string& outputFolder, const std::string& fon
     dwarf::writeModel((characterDir / "Dwarf.x").string(), "Data/Models/Characters");
 
     for (int slot = 0; slot < sky::FACE_COUNT; ++slot) {
-        writeTga((data / (std::string("alpine_") + sky::faceName(slot) + ".tga")).string(),
-                 sky::face(slot, sky::FACE_SIZE), plain);
+        const std::string face = (data / (std::string("alpine_") + sky::faceName(slot) + ".tga")).string();
+        writeTga(face, sky::face(slot, sky::FACE_SIZE), plain);
+        // The demo uploads the face's mipmap chain from here instead of making it at every start.
+        if (std::string why; !writeLevelFile(face, READ_BUILD_MIPMAPS, why)) {
+            throw std::runtime_error("cannot write the level file of " + face + ": " + why);
+        }
     }
     sky::writeObj((data / "skybox.obj").string(), "Data/skybox.mtl", (data / "skybox.mtl").string(), 500.0f);
 

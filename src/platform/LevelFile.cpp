@@ -1,0 +1,170 @@
+#include "platform/LevelFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/WholeFile.h"
+
+namespace {
+
+constexpr char MAGIC[8] = {'M', 'O', 'A', 'T', 'M', 'I', 'P', 'S'};
+constexpr std::size_t HEADER_SIZE = 8 + 4 * 4 + 8 * 2;
+constexpr int LARGEST_SIDE = 16384;
+
+void putU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+}
+void putU64(std::string& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+}
+std::uint64_t getLittleEndian(const std::uint8_t* bytes, int count) {
+    std::uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = (v << 8) | bytes[i];
+    return v;
+}
+
+bool powerOfTwo(std::uint64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
+std::string levelFileFor(const std::string& imagePath) {
+    return std::filesystem::path(imagePath).replace_extension(".mips").string();
+}
+
+bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    hash = 14695981039346656037ull;
+    size = 0;
+    std::vector<char> block(1 << 16);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            hash ^= static_cast<std::uint8_t>(block[i]);
+            hash *= 1099511628211ull;
+        }
+        size += got;
+    }
+    if (in.bad()) {
+        why = "read error";
+        return false;
+    }
+    return true;
+}
+
+std::string encodeLevelFile(std::uint64_t imageSize, std::uint64_t imageHash, int readFlags, const ImageData& top,
+                            const std::vector<MipLevel>& smaller) {
+    std::string out(MAGIC, sizeof MAGIC);
+    putU32(out, static_cast<std::uint32_t>(readFlags));
+    putU32(out, static_cast<std::uint32_t>(top.width));
+    putU32(out, static_cast<std::uint32_t>(top.height));
+    putU32(out, static_cast<std::uint32_t>(smaller.size() + 1));
+    putU64(out, imageSize);
+    putU64(out, imageHash);
+    out.append(reinterpret_cast<const char*>(top.pixels.data()), top.pixels.size());
+    for (const MipLevel& level : smaller) out.append(reinterpret_cast<const char*>(level.pixels.data()), level.pixels.size());
+    return out;
+}
+
+bool writeLevelFile(const std::string& imagePath, int readFlags, std::string& why) {
+    ImageData image;
+    if (!readImage(imagePath, readFlags, image)) {
+        why = image.error;
+        return false;
+    }
+    widenToFourBytes(image);
+    const std::vector<MipLevel> smaller = halvedLevels(image);
+    if (smaller.empty() || image.bytesPerPixel != 4) {
+        why = "the image has no mipmap chain to keep";
+        return false;
+    }
+    std::uint64_t size = 0, hash = 0;
+    if (!hashFile(imagePath, size, hash, why)) return false;
+    return writeWholeFile(levelFileFor(imagePath), encodeLevelFile(size, hash, readFlags, image, smaller), why);
+}
+
+LevelFile::~LevelFile() { close(); }
+
+void LevelFile::close() {
+    if (mapping != nullptr) munmap(mapping, mappedSize);
+    mapping = nullptr;
+    mappedSize = 0;
+    levels.clear();
+}
+
+LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::string& imagePath, int readFlags,
+                                  std::string& why) {
+    close();
+    const int fd = ::open(levelPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        why = std::strerror(error);
+        return error == ENOENT ? Opened::Missing : Opened::Unusable;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) < HEADER_SIZE) {
+        ::close(fd);
+        why = "not a level file";
+        return Opened::Unusable;
+    }
+    mappedSize = static_cast<std::size_t>(status.st_size);
+    void* mapped = mmap(nullptr, mappedSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        mappedSize = 0;
+        why = std::strerror(errno);
+        return Opened::Unusable;
+    }
+    mapping = mapped;
+    const auto* bytes = static_cast<const std::uint8_t*>(mapping);
+    const auto fail = [this, &why](const std::string& reason) {
+        close();
+        why = reason;
+        return Opened::Unusable;
+    };
+    if (std::memcmp(bytes, MAGIC, sizeof MAGIC) != 0) return fail("not a level file");
+    const std::uint64_t flags = getLittleEndian(bytes + 8, 4);
+    const std::uint64_t width = getLittleEndian(bytes + 12, 4);
+    const std::uint64_t height = getLittleEndian(bytes + 16, 4);
+    const std::uint64_t count = getLittleEndian(bytes + 20, 4);
+    const std::uint64_t imageSize = getLittleEndian(bytes + 24, 8);
+    const std::uint64_t imageHash = getLittleEndian(bytes + 32, 8);
+    if (!powerOfTwo(width) || !powerOfTwo(height) || width > LARGEST_SIDE || height > LARGEST_SIDE) {
+        return fail("not a level file");
+    }
+    std::uint64_t expectedCount = 1;
+    for (std::uint64_t side = std::max(width, height); side > 1; side /= 2) ++expectedCount;
+    if (count != expectedCount) return fail("not a level file");
+    std::uint64_t expectedSize = HEADER_SIZE;
+    for (std::uint64_t w = width, h = height, level = 0; level < count; ++level) {
+        expectedSize += w * h * 4;
+        w = std::max<std::uint64_t>(w / 2, 1);
+        h = std::max<std::uint64_t>(h / 2, 1);
+    }
+    if (mappedSize < expectedSize) return fail("cut short");
+    if (mappedSize > expectedSize) return fail("not a level file");
+    if (flags != static_cast<std::uint32_t>(readFlags)) return fail("made for other read flags");
+    std::uint64_t sourceSize = 0, sourceHash = 0;
+    std::string problem;
+    if (!hashFile(imagePath, sourceSize, sourceHash, problem)) return fail("its image cannot be read: " + problem);
+    if (sourceSize != imageSize || sourceHash != imageHash) return fail("made from another " + imagePath);
+    const std::uint8_t* next = bytes + HEADER_SIZE;
+    for (std::uint64_t w = width, h = height, level = 0; level < count; ++level) {
+        levels.push_back({static_cast<int>(w), static_cast<int>(h), next});
+        next += w * h * 4;
+        w = std::max<std::uint64_t>(w / 2, 1);
+        h = std::max<std::uint64_t>(h / 2, 1);
+    }
+    return Opened::Yes;
+}

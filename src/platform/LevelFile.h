@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/MipChain.h"
+
+// A texture's whole mipmap chain as the GL keeps it (four bytes a pixel,
+// largest level first), made once by the data generator from an image file, so
+// that a start uploads the levels instead of decoding the image and halving it
+// again. The file names the image it was made from by its size and a hash of
+// its bytes, and the read flags it was read with: an image changed since, or
+// read another way, makes the file stale, and the image is read as before.
+//
+// Layout, little-endian: "MOATMIPS", u32 read flags, u32 width, u32 height,
+// u32 level count, u64 image size, u64 image hash, then the levels' pixels.
+
+// The level file made for an image: its name with ".mips" for its extension.
+std::string levelFileFor(const std::string& imagePath);
+
+// The 64-bit FNV-1a hash of a file's bytes, with its size; false when it cannot be read.
+bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why);
+
+// The bytes of a level file for an image of that size and hash read with
+// readFlags, whose level 0 is `top` (four bytes a pixel) and whose smaller
+// levels follow in `smaller`, down to 1 x 1.
+std::string encodeLevelFile(std::uint64_t imageSize, std::uint64_t imageHash, int readFlags, const ImageData& top,
+                            const std::vector<MipLevel>& smaller);
+
+// Reads the image with readFlags, widens it to four bytes a pixel, halves it
+// down its chain and writes the level file beside it. False with why when the
+// image cannot be read or has no chain (a side that is not a power of two).
+bool writeLevelFile(const std::string& imagePath, int readFlags, std::string& why);
+
+// A level file opened for reading, its pixels mapped from the file.
+class LevelFile {
+public:
+    LevelFile() = default;
+    LevelFile(const LevelFile&) = delete;
+    LevelFile& operator=(const LevelFile&) = delete;
+    ~LevelFile();
+
+    enum class Opened { Yes, Missing, Unusable };
+    // Opens the level file for the image read with readFlags; with why when it
+    // is missing, or damaged, or made from another image or with other flags.
+    Opened open(const std::string& levelPath, const std::string& imagePath, int readFlags, std::string& why);
+
+    int levelCount() const { return static_cast<int>(levels.size()); }
+    int width(int level) const { return levels[static_cast<std::size_t>(level)].width; }
+    int height(int level) const { return levels[static_cast<std::size_t>(level)].height; }
+    const std::uint8_t* pixels(int level) const { return levels[static_cast<std::size_t>(level)].pixels; }
+
+private:
+    struct Level {
+        int width;
+        int height;
+        const std::uint8_t* pixels;
+    };
+    void close();
+    void* mapping = nullptr;
+    std::size_t mappedSize = 0;
+    std::vector<Level> levels;
+};

@@ -1,0 +1,130 @@
+// Level files: the mipmap chain the texture cache would make, written once and
+// opened only for the image it was made from, read the same way.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "TgaWriter.h"
+#include "platform/ImageReader.h"
+#include "platform/LevelFile.h"
+#include "platform/MipChain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Image picture(int w, int h) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.at(x, y) = Color{static_cast<float>(x) / static_cast<float>(w), static_cast<float>(y) / static_cast<float>(h),
+                                   static_cast<float>((x * 7 + y * 3) % 5) / 5.0f, 1};
+    return image;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+void putU32(std::string& bytes, size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xffu);
+}
+
+class LevelFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root);
+        writeTga(image, picture(16, 8));
+        std::string why;
+        ASSERT_TRUE(writeLevelFile(image, READ_BUILD_MIPMAPS, why)) << why;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+public:
+    fs::path root = fs::temp_directory_path() / ("moatlight-levels-" + std::to_string(::getpid()));
+    std::string image = (root / "face.tga").string();
+    std::string levels = (root / "face.mips").string();
+};
+
+}  // namespace
+
+TEST_F(LevelFiles, HoldTheChainTheTextureCacheWouldMake) {
+    EXPECT_EQ(levelFileFor(image), levels);
+    ImageData decoded;
+    ASSERT_TRUE(readImage(image, READ_BUILD_MIPMAPS, decoded));
+    widenToFourBytes(decoded);
+    const std::vector<MipLevel> smaller = halvedLevels(decoded);
+    ASSERT_EQ(smaller.size(), 4u);  // 8 x 4, 4 x 2, 2 x 1, 1 x 1
+
+    LevelFile file;
+    std::string why;
+    ASSERT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Yes) << why;
+    ASSERT_EQ(file.levelCount(), 5);
+    EXPECT_EQ(file.width(0), 16);
+    EXPECT_EQ(file.height(0), 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.pixels(0), file.pixels(0) + 16 * 8 * 4), decoded.pixels);
+    for (int level = 1; level < 5; ++level) {
+        const MipLevel& expected = smaller[static_cast<size_t>(level - 1)];
+        EXPECT_EQ(file.width(level), expected.width);
+        EXPECT_EQ(file.height(level), expected.height);
+        EXPECT_EQ(std::vector<std::uint8_t>(file.pixels(level), file.pixels(level) + expected.pixels.size()),
+                  expected.pixels)
+            << "level " << level;
+    }
+}
+
+TEST_F(LevelFiles, AreLeftUnusedWhenDamagedOrMadeFromAnotherImage) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelFiles&)> damage;
+        LevelFile::Opened opened;
+        const char* why;
+        int flags = READ_BUILD_MIPMAPS;
+    };
+    const auto edit = [](const std::string& path, const std::function<void(std::string&)>& change) {
+        std::string bytes = readAll(path);
+        change(bytes);
+        writeAll(path, bytes);
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](LevelFiles& t) { fs::remove(t.levels); }, LevelFile::Opened::Missing, "No such file or directory"},
+        {"empty", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b.clear(); }); }, LevelFile::Opened::Unusable,
+         "not a level file"},
+        {"a byte short", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b.pop_back(); }); },
+         LevelFile::Opened::Unusable, "cut short"},
+        {"a byte too many", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b.push_back('x'); }); },
+         LevelFile::Opened::Unusable, "not a level file"},
+        {"another kind of file", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b[0] = 'X'; }); },
+         LevelFile::Opened::Unusable, "not a level file"},
+        {"a side that is no power of two", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { putU32(b, 12, 12); }); },
+         LevelFile::Opened::Unusable, "not a level file"},
+        {"a level too many", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { putU32(b, 20, 6); }); },
+         LevelFile::Opened::Unusable, "not a level file"},
+        {"the image changed by one byte", [&](LevelFiles& t) { edit(t.image, [](std::string& b) { b[b.size() / 2] ^= 1; }); },
+         LevelFile::Opened::Unusable, "made from another"},
+        {"the image missing", [](LevelFiles& t) { fs::remove(t.image); }, LevelFile::Opened::Unusable,
+         "its image cannot be read"},
+        {"the image read with other flags", [](LevelFiles&) {}, LevelFile::Opened::Unusable, "made for other read flags",
+         READ_BUILD_MIPMAPS | READ_ORIGIN_UL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.damage(*this);
+        LevelFile file;
+        std::string why;
+        EXPECT_EQ(file.open(levels, image, c.flags, why), c.opened);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(file.levelCount(), 0);
+    }
+}
