@@ -50,8 +50,16 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
-        for (std::size_t i = 0; i < got; ++i) {
-            hash ^= static_cast<std::uint8_t>(block[i]);
+        // Eight bytes a step (little-endian words), the last few one by one: a
+        // start hashes each sky face, so the hash runs at the speed of reading.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+        std::size_t i = 0;
+        for (; i + 8 <= got; i += 8) {
+            hash ^= getLittleEndian(bytes + i, 8);
+            hash *= 1099511628211ull;
+        }
+        for (; i < got; ++i) {
+            hash ^= bytes[i];
             hash *= 1099511628211ull;
         }
         size += got;

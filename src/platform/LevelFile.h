@@ -20,7 +20,8 @@
 // The level file made for an image: its name with ".mips" for its extension.
 std::string levelFileFor(const std::string& imagePath);
 
-// The 64-bit FNV-1a hash of a file's bytes, with its size; false when it cannot be read.
+// A 64-bit FNV-1a hash of a file's bytes taken as little-endian words of eight
+// (the last few bytes one by one), with its size; false when it cannot be read.
 bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why);
 
 // The bytes of a level file for an image of that size and hash read with
