@@ -102,7 +102,8 @@ bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags
     const std::string levelPath = levelFileFor(fileName);
     LevelFile file;
     std::string why;
-    if (const LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why); opened != LevelFile::Opened::Yes) {
+    const LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why);
+    if (opened != LevelFile::Opened::Yes) {
         if (opened == LevelFile::Opened::Missing) {
             std::cerr << "Note: no level file " << levelPath << "; the mipmap chain of " << fileName
                       << " is made at start-up" << std::endl;

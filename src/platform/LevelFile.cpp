@@ -81,7 +81,9 @@ std::string encodeLevelFile(std::uint64_t imageSize, std::uint64_t imageHash, in
     putU64(out, imageSize);
     putU64(out, imageHash);
     out.append(reinterpret_cast<const char*>(top.pixels.data()), top.pixels.size());
-    for (const MipLevel& level : smaller) out.append(reinterpret_cast<const char*>(level.pixels.data()), level.pixels.size());
+    for (const MipLevel& level : smaller) {
+        out.append(reinterpret_cast<const char*>(level.pixels.data()), level.pixels.size());
+    }
     return out;
 }
 

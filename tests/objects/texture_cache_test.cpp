@@ -260,8 +260,8 @@ TEST_F(TextureCache, PremadeLevelsAreUploadedOnlyForTheImageTheyWereMadeFrom) {
     const int fromFile = cache.loadTexture(premade, READ_BUILD_MIPMAPS);
     for (int level = 0; level <= 3; ++level) {
         const int side = 8 >> level;
-        EXPECT_EQ(levelPixels(fromFile, level),
-                  std::vector<std::uint8_t>(static_cast<size_t>(side * side * 4), static_cast<std::uint8_t>(20 + 10 * level)))
+        const auto shade = static_cast<std::uint8_t>(20 + 10 * level);
+        EXPECT_EQ(levelPixels(fromFile, level), std::vector<std::uint8_t>(static_cast<size_t>(side * side * 4), shade))
             << "level " << level;
     }
     EXPECT_TRUE(levelPixels(fromFile, 4).empty());
@@ -276,8 +276,8 @@ TEST_F(TextureCache, PremadeLevelsAreUploadedOnlyForTheImageTheyWereMadeFrom) {
         EXPECT_EQ(levelPixels(decodedStale, level), levelPixels(reference, level)) << "level " << level;
         EXPECT_EQ(levelPixels(decodedBare, level), levelPixels(reference, level)) << "level " << level;
     }
-    EXPECT_NE(said.find("Warning: the level file " + levelFileFor(stale) + " is left unused (made from another " + stale +
-                        "); the mipmap chain of " + stale + " is made at start-up"),
+    EXPECT_NE(said.find("Warning: the level file " + levelFileFor(stale) + " is left unused (made from another " +
+                        stale + "); the mipmap chain of " + stale + " is made at start-up"),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("Note: no level file " + levelFileFor(bare) + "; the mipmap chain of " + bare +

@@ -24,7 +24,8 @@ Image picture(int w, int h) {
     Image image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.at(x, y) = Color{static_cast<float>(x) / static_cast<float>(w), static_cast<float>(y) / static_cast<float>(h),
+            image.at(x, y) = Color{static_cast<float>(x) / static_cast<float>(w),
+                                   static_cast<float>(y) / static_cast<float>(h),
                                    static_cast<float>((x * 7 + y * 3) % 5) / 5.0f, 1};
     return image;
 }
@@ -91,30 +92,28 @@ TEST_F(LevelFiles, AreLeftUnusedWhenDamagedOrMadeFromAnotherImage) {
         const char* why;
         int flags = READ_BUILD_MIPMAPS;
     };
-    const auto edit = [](const std::string& path, const std::function<void(std::string&)>& change) {
+    using Bytes = std::function<void(std::string&)>;
+    const auto edit = [](const std::string& path, const Bytes& change) {
         std::string bytes = readAll(path);
         change(bytes);
         writeAll(path, bytes);
     };
+    const auto levelsEdited = [&](Bytes change) { return [&, change](LevelFiles& t) { edit(t.levels, change); }; };
+    const auto imageEdited = [&](Bytes change) { return [&, change](LevelFiles& t) { edit(t.image, change); }; };
+    constexpr auto MISSING = LevelFile::Opened::Missing, UNUSABLE = LevelFile::Opened::Unusable;
     const std::vector<Case> cases = {
-        {"missing", [](LevelFiles& t) { fs::remove(t.levels); }, LevelFile::Opened::Missing, "No such file or directory"},
-        {"empty", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b.clear(); }); }, LevelFile::Opened::Unusable,
+        {"missing", [](LevelFiles& t) { fs::remove(t.levels); }, MISSING, "No such file or directory"},
+        {"empty", levelsEdited([](std::string& b) { b.clear(); }), UNUSABLE, "not a level file"},
+        {"a byte short", levelsEdited([](std::string& b) { b.pop_back(); }), UNUSABLE, "cut short"},
+        {"a byte too many", levelsEdited([](std::string& b) { b.push_back('x'); }), UNUSABLE, "not a level file"},
+        {"another kind of file", levelsEdited([](std::string& b) { b[0] = 'X'; }), UNUSABLE, "not a level file"},
+        {"a side that is no power of two", levelsEdited([](std::string& b) { putU32(b, 12, 12); }), UNUSABLE,
          "not a level file"},
-        {"a byte short", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b.pop_back(); }); },
-         LevelFile::Opened::Unusable, "cut short"},
-        {"a byte too many", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b.push_back('x'); }); },
-         LevelFile::Opened::Unusable, "not a level file"},
-        {"another kind of file", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { b[0] = 'X'; }); },
-         LevelFile::Opened::Unusable, "not a level file"},
-        {"a side that is no power of two", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { putU32(b, 12, 12); }); },
-         LevelFile::Opened::Unusable, "not a level file"},
-        {"a level too many", [&](LevelFiles& t) { edit(t.levels, [](std::string& b) { putU32(b, 20, 6); }); },
-         LevelFile::Opened::Unusable, "not a level file"},
-        {"the image changed by one byte", [&](LevelFiles& t) { edit(t.image, [](std::string& b) { b[b.size() / 2] ^= 1; }); },
-         LevelFile::Opened::Unusable, "made from another"},
-        {"the image missing", [](LevelFiles& t) { fs::remove(t.image); }, LevelFile::Opened::Unusable,
-         "its image cannot be read"},
-        {"the image read with other flags", [](LevelFiles&) {}, LevelFile::Opened::Unusable, "made for other read flags",
+        {"a level too many", levelsEdited([](std::string& b) { putU32(b, 20, 6); }), UNUSABLE, "not a level file"},
+        {"the image changed by one byte", imageEdited([](std::string& b) { b[b.size() / 2] ^= 1; }), UNUSABLE,
+         "made from another"},
+        {"the image missing", [](LevelFiles& t) { fs::remove(t.image); }, UNUSABLE, "its image cannot be read"},
+        {"the image read with other flags", [](LevelFiles&) {}, UNUSABLE, "made for other read flags",
          READ_BUILD_MIPMAPS | READ_ORIGIN_UL},
     };
     for (const Case& c : cases) {
