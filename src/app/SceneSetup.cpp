@@ -41,6 +41,7 @@ int fail(const std::string& why) {
 void startModelTrials() {
     GModelLoader::instance()->startTrialImport(CASTLE_FILE);
     GModelLoader::instance()->startTrialImport(CHARACTER_FILE);
+    GModelLoader::instance()->importStartedTrials();
 }
 
 int setUpScene() {

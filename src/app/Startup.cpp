@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <iostream>
 
@@ -27,7 +29,8 @@ int initialize(bool fullscreen, StartupPhases* phases) {
         phase = std::chrono::duration<double>(now - last).count();
         last = now;
     };
-    // The models' trial imports run on another core while sound and window start.
+    // The models are read on another core while sound and window start: each
+    // file in a child process first, then here on a thread of its own.
     startModelTrials();
     GSoundManager* sound = GSoundManager::instance();
     sound->loadSounds();
@@ -40,6 +43,9 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     lap(took.window);
     GTextRenderer::instance().loadFont();
     if (setUpScene() != 0) return 999;
+    // The models' import ran on a thread of its own and left its freed blocks
+    // in that thread's arena: handed back here, they do not add to the peak.
+    malloc_trim(0);
     lap(took.data);
     if (GShaderRegistry::instance()->loadShaders() != 0) return 999;
     EffectReloader::instance().start(EFFECT_FOLDER);

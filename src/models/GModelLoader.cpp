@@ -7,8 +7,10 @@
 
 #include <iostream>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "models/GModelLayout.h"
 #include "models/KeyframeImport.h"
@@ -102,6 +104,43 @@ std::unique_ptr<IsolatedTrial> startTrial(const std::string& path) {
     });
 }
 
+// A file's trial and, when the child read the file, its import here.
+struct Imported {
+    IsolatedOutcome trial;
+    const aiScene* scene = nullptr;
+};
+
+// Assimp's parsers can crash or loop on a damaged file; a trial import in a
+// child process keeps that from taking the demo with it. Its parse is
+// deterministic, so a file the child read is read here the same way.
+Imported importAfterTrial(const std::string& path, IsolatedTrial& trial) {
+    Imported imported{trial.finish(IMPORT_TIME_LIMIT), nullptr};
+    const IsolatedOutcome::Kind kind = imported.trial.kind;
+    if (kind != IsolatedOutcome::Kind::Crashed && kind != IsolatedOutcome::Kind::TimedOut &&
+        kind != IsolatedOutcome::Kind::Failed) {
+        imported.scene = aiImportFile(path.c_str(), GModelLoader::IMPORT_FLAGS);
+    }
+    return imported;
+}
+
+// Imports running on a thread of their own, by path, for loadModel to collect.
+// One left uncollected (the demo ended before its loadModel) is waited for and
+// released at exit.
+struct BackgroundImports {
+    std::map<std::string, std::future<Imported>> results;
+    std::future<void> worker;
+    ~BackgroundImports() {
+        for (auto& [path, result] : results) {
+            if (const aiScene* scene = result.get().scene) aiReleaseImport(scene);
+        }
+    }
+};
+
+BackgroundImports& backgroundImports() {
+    static BackgroundImports imports;
+    return imports;
+}
+
 // A pipe or a device in place of a model would hold the importer until
 // something writes to it (or for ever): only regular files are read.
 bool existsButIsNoFile(const std::string& path) {
@@ -117,6 +156,26 @@ void GModelLoader::startTrialImport(const std::string& path) {
     if (trials.count(path) == 0 && !existsButIsNoFile(path)) trials[path] = startTrial(path);
 }
 
+void GModelLoader::importStartedTrials() {
+    struct Job {
+        std::string path;
+        std::unique_ptr<IsolatedTrial> trial;
+        std::promise<Imported> promise;
+    };
+    std::vector<Job> jobs;
+    BackgroundImports& imports = backgroundImports();
+    if (imports.worker.valid()) imports.worker.wait();  // one worker at a time
+    for (auto& [path, trial] : pendingTrials()) {
+        jobs.push_back({path, std::move(trial), {}});
+        imports.results[path] = jobs.back().promise.get_future();
+    }
+    pendingTrials().clear();
+    // One after another: the other core is the one this thread leaves free.
+    imports.worker = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+        for (Job& job : jobs) job.promise.set_value(importAfterTrial(job.path, *job.trial));
+    });
+}
+
 GModelLoader* GModelLoader::instance() {
     static GModelLoader* loader = new GModelLoader();
     return loader;
@@ -125,25 +184,30 @@ GModelLoader* GModelLoader::instance() {
 GMesh* GModelLoader::loadObjMesh(const std::string& path) { return ::loadObjMesh(path); }
 
 GModelLayout* GModelLoader::loadModel(const std::string& path, float scale, int rootNodeIndex) {
-    // Assimp's parsers can crash or loop on a damaged file; a trial import in a
-    // child process keeps that from taking the demo with it. Its parse is
-    // deterministic, so a file the child read is read here the same way.
     if (existsButIsNoFile(path)) {
         std::cout << "Model " << path << " couldn't be read\n";
         std::cerr << "Error: the model " << path << " is not a regular file" << std::endl;
         return nullptr;
     }
+    Imported imported;
+    auto& results = backgroundImports().results;
     auto& trials = pendingTrials();
-    const auto pending = trials.find(path);
-    std::unique_ptr<IsolatedTrial> started = pending != trials.end() ? std::move(pending->second) : startTrial(path);
-    if (pending != trials.end()) trials.erase(pending);
-    const IsolatedOutcome trial = started->finish(IMPORT_TIME_LIMIT);
+    if (const auto done = results.find(path); done != results.end()) {
+        imported = done->second.get();
+        results.erase(done);
+    } else {
+        const auto pending = trials.find(path);
+        std::unique_ptr<IsolatedTrial> started = pending != trials.end() ? std::move(pending->second) : startTrial(path);
+        if (pending != trials.end()) trials.erase(pending);
+        imported = importAfterTrial(path, *started);
+    }
+    const IsolatedOutcome& trial = imported.trial;
     if (trial.kind == IsolatedOutcome::Kind::Crashed || trial.kind == IsolatedOutcome::Kind::TimedOut) {
         std::cout << "Model " << path << " couldn't be read\n";
         std::cerr << "Error: the model importer " << trial.describe() << " on " << path << std::endl;
         return nullptr;
     }
-    const aiScene* scene = trial.kind == IsolatedOutcome::Kind::Failed ? nullptr : aiImportFile(path.c_str(), IMPORT_FLAGS);
+    const aiScene* scene = imported.scene;
     if (scene == nullptr) {
         std::cout << "Model " << path << " couldn't be read\n";
         return nullptr;

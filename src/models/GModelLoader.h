@@ -18,6 +18,11 @@ public:
     // so that a parser crash cannot end the demo), to run while the caller
     // does other work; loadModel collects it.
     void startTrialImport(const std::string& path);
+    // Imports the files of the trials started so far on a thread of its own,
+    // one after another, each as soon as its trial has read it; loadModel then
+    // collects the import instead of making it. The caller's thread meanwhile
+    // does what needs no model (open the window, say).
+    void importStartedTrials();
     // A new layout, or null (with a message) when the file cannot be imported.
     GModelLayout* loadModel(const std::string& path, float scale, int rootNodeIndex);
     GMesh* loadObjMesh(const std::string& path);
