@@ -22,8 +22,9 @@ reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/report:detect_stack_use_after_return=1"
 # Leaks are judged after the run (judge-leaks.sh): each program reports them at
-# exit and keeps its own exit status (tests/sanitizer/leak_check_at_exit.cpp).
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp"
+# exit and keeps its own exit status (tests/sanitizer/leak_check_at_exit.cpp
+# takes the place of the check this turns off).
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:leak_check_at_exit=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/report"
 export TEST_TIME_SCALE=4
 status=0
