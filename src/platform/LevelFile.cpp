@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -153,28 +154,21 @@ LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::strin
     if (!powerOfTwo(width) || !powerOfTwo(height) || width > LARGEST_SIDE || height > LARGEST_SIDE) {
         return fail("not a level file");
     }
-    std::uint64_t expectedCount = 1;
-    for (std::uint64_t side = std::max(width, height); side > 1; side /= 2) ++expectedCount;
-    if (count != expectedCount) return fail("not a level file");
-    std::uint64_t expectedSize = HEADER_SIZE;
-    for (std::uint64_t w = width, h = height, level = 0; level < count; ++level) {
-        expectedSize += w * h * 4;
-        w = std::max<std::uint64_t>(w / 2, 1);
-        h = std::max<std::uint64_t>(h / 2, 1);
+    // The whole chain, halving down to 1 x 1, laid out one level after another.
+    std::uint64_t end = HEADER_SIZE;
+    for (std::uint64_t w = width, h = height;; w = std::max<std::uint64_t>(w / 2, 1),
+                       h = std::max<std::uint64_t>(h / 2, 1)) {
+        levels.push_back({static_cast<int>(w), static_cast<int>(h), static_cast<std::size_t>(end)});
+        end += w * h * 4;
+        if (w == 1 && h == 1) break;
     }
-    if (mappedSize < expectedSize) return fail("cut short");
-    if (mappedSize > expectedSize) return fail("not a level file");
+    if (count != levels.size()) return fail("not a level file");
+    if (mappedSize < end) return fail("cut short");
+    if (mappedSize > end) return fail("not a level file");
     if (flags != static_cast<std::uint32_t>(readFlags)) return fail("made for other read flags");
     std::uint64_t sourceSize = 0, sourceHash = 0;
     std::string problem;
     if (!hashFile(imagePath, sourceSize, sourceHash, problem)) return fail("its image cannot be read: " + problem);
     if (sourceSize != imageSize || sourceHash != imageHash) return fail("made from another " + imagePath);
-    const std::uint8_t* next = bytes + HEADER_SIZE;
-    for (std::uint64_t w = width, h = height, level = 0; level < count; ++level) {
-        levels.push_back({static_cast<int>(w), static_cast<int>(h), next});
-        next += w * h * 4;
-        w = std::max<std::uint64_t>(w / 2, 1);
-        h = std::max<std::uint64_t>(h / 2, 1);
-    }
     return Opened::Yes;
 }

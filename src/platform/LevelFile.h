@@ -51,13 +51,15 @@ public:
     int levelCount() const { return static_cast<int>(levels.size()); }
     int width(int level) const { return levels[static_cast<std::size_t>(level)].width; }
     int height(int level) const { return levels[static_cast<std::size_t>(level)].height; }
-    const std::uint8_t* pixels(int level) const { return levels[static_cast<std::size_t>(level)].pixels; }
+    const std::uint8_t* pixels(int level) const {
+        return static_cast<const std::uint8_t*>(mapping) + levels[static_cast<std::size_t>(level)].offset;
+    }
 
 private:
     struct Level {
         int width;
         int height;
-        const std::uint8_t* pixels;
+        std::size_t offset;  // from the start of the file
     };
     void close();
     void* mapping = nullptr;
