@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("start-up phase (%s)          seconds\n", quality.name.c_str());
-    std::printf("  sound and music              %7.3f\n", phases.sound);
     std::printf("  window and GL                %7.3f\n", phases.window);
+    std::printf("  sound and music (beside it)  %7.3f\n", phases.sound);
     std::printf("  data (models, textures)      %7.3f\n", phases.data);
     std::printf("  effects                      %7.3f\n", phases.effects);
     std::printf("  render targets               %7.3f\n", phases.targets);

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <iostream>
+#include <sstream>
+#include <thread>
 
 #include "app/GApplication.h"
 #include "app/SceneSetup.h"
@@ -32,14 +34,27 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     // The models are read on another core while sound and window start: each
     // file in a child process first, then here on a thread of its own.
     startModelTrials();
-    GSoundManager* sound = GSoundManager::instance();
-    sound->loadSounds();
-    sound->playMusic();
-    lap(took.sound);
-
+    // The sound starts on another thread while the window opens (opening a
+    // sound device and reading the music can take a tenth of a second). Its
+    // lines and the window's are held and printed after both, the sound's
+    // first, so the console reads as when one came after the other.
+    std::ostringstream soundWarnings, soundNews, windowNews;
+    std::thread soundStart([&soundWarnings, &soundNews, &took] {
+        const auto begin = std::chrono::steady_clock::now();
+        GSoundManager* sound = GSoundManager::instance();
+        sound->loadSounds(SOUND_LIST_FILE, soundWarnings);
+        sound->playMusic(soundNews);
+        took.sound = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    });
     GApplication& app = GApplication::instance();
+    std::streambuf* console = std::cout.rdbuf(windowNews.rdbuf());
+    const int opened = app.openWindow(WINDOW_TITLE, fullscreen);
+    std::cout.rdbuf(console);
+    soundStart.join();
+    std::cerr << soundWarnings.str() << std::flush;
+    std::cout << soundNews.str() << windowNews.str() << std::flush;
     // Nothing below can work without the window and the GL entry points.
-    if (app.openWindow(WINDOW_TITLE, fullscreen) != 0) return 999;
+    if (opened != 0) return 999;
     lap(took.window);
     GTextRenderer::instance().loadFont();
     if (setUpScene() != 0) return 999;

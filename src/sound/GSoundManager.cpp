@@ -31,9 +31,9 @@ void quietenSoundLibraries() {
     if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
 }
 
-void warnUnreadable(const char* name) {
+void warnUnreadable(const char* name, std::ostream& warnings) {
     if (name[0] == '\0') return;
-    std::cerr << "Warning: cannot read the sound " << name << " (" << alutGetErrorString(alutGetError())
+    warnings << "Warning: cannot read the sound " << name << " (" << alutGetErrorString(alutGetError())
               << "); it stays silent." << std::endl;
 }
 
@@ -90,18 +90,18 @@ GSoundManager* GSoundManager::instance() {
     return manager;
 }
 
-void GSoundManager::loadSounds(const std::string& listPath) {
+void GSoundManager::loadSounds(const std::string& listPath, std::ostream& warnings) {
     if (!regularFileProblem(listPath).empty()) {
-        std::cerr << "Warning: cannot read the sound list " << listPath << "; the demo runs without music." << std::endl;
+        warnings << "Warning: cannot read the sound list " << listPath << "; the demo runs without music." << std::endl;
         return;
     }
     entries = readSoundList(listPath);
     if (std::none_of(entries.begin(), entries.end(), [](const SoundEntry& e) { return std::strcmp(e.name, MUSIC_FILE) == 0; }))
-        std::cerr << "Warning: the sound list " << listPath << " does not name the music " << MUSIC_FILE
+        warnings << "Warning: the sound list " << listPath << " does not name the music " << MUSIC_FILE
                   << "; the demo runs without music." << std::endl;
     quietenSoundLibraries();
     if (alutInit(nullptr, nullptr) != AL_TRUE) {
-        std::cerr << "Warning: no sound device (" << alutGetErrorString(alutGetError())
+        warnings << "Warning: no sound device (" << alutGetErrorString(alutGetError())
                   << "); the demo runs without sound." << std::endl;
         // Silent, but the files are still looked at (ALUT decodes only with a
         // device), so a missing or foreign one is known now rather than on a
@@ -109,7 +109,7 @@ void GSoundManager::loadSounds(const std::string& listPath) {
         for (const SoundEntry& entry : entries) {
             const std::string problem = soundFileProblem(entry.name);
             if (!problem.empty())
-                std::cerr << "Warning: cannot read the sound " << entry.name << " (" << problem << "); it stays silent."
+                warnings << "Warning: cannot read the sound " << entry.name << " (" << problem << "); it stays silent."
                           << std::endl;
         }
         return;
@@ -127,7 +127,7 @@ void GSoundManager::loadSounds(const std::string& listPath) {
         ALvoid* data = alutLoadMemoryFromFile(entries[i].name, &format, &size, &frequency);
         // A file that cannot be read is named once and never claimed to play.
         if (data == nullptr) {
-            warnUnreadable(entries[i].name);
+            warnUnreadable(entries[i].name, warnings);
             continue;
         }
         alBufferData(buffers[i], format, data, size, static_cast<ALsizei>(frequency));
@@ -139,7 +139,7 @@ void GSoundManager::loadSounds(const std::string& listPath) {
     alListenerf(AL_GAIN, 0.1f);
 }
 
-void GSoundManager::playMusic() {
+void GSoundManager::playMusic(std::ostream& news) {
     if (!deviceOpen) return;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (std::strcmp(entries[i].name, MUSIC_FILE) != 0 || !entries[i].loaded) continue;
@@ -150,8 +150,7 @@ void GSoundManager::playMusic() {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers[i]));
         alSourcei(source, AL_LOOPING, entries[i].loop ? AL_TRUE : AL_FALSE);
         alSourcePlay(source);
-        std::printf("Playing sound %s looping %i\n", entries[i].name, entries[i].loop ? 1 : 0);
-        std::fflush(stdout);
+        news << "Playing sound " << entries[i].name << " looping " << (entries[i].loop ? 1 : 0) << "\n" << std::flush;
     }
 }
 

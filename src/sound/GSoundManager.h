@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,12 @@ class GSoundManager {
 public:
     static GSoundManager* instance();
 
-    void loadSounds(const std::string& listPath = SOUND_LIST_FILE);
-    // Starts every entry named like the music unless it is already playing.
-    void playMusic();
+    // Warnings go to the given stream (the start-up hands a buffer when the
+    // sound starts beside the window).
+    void loadSounds(const std::string& listPath = SOUND_LIST_FILE, std::ostream& warnings = std::cerr);
+    // Starts every entry named like the music unless it is already playing,
+    // and says so on the given stream.
+    void playMusic(std::ostream& news = std::cout);
     // Stops and frees every source and buffer and closes the sound device.
     void shutdown();
     bool hasDevice() const { return deviceOpen; }
