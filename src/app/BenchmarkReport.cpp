@@ -44,19 +44,20 @@ BenchmarkSummary summarize(const std::vector<BenchmarkFrame>& frames) {
     return s;
 }
 
-long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step) {
+long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step, long limit) {
     if (viewpoints.size() < 2 || step <= 0.0) return 1;
     long frames = 0;
     // The same arithmetic as the flight: the position along a part grows by
     // speed times step, is clamped at 1, and the next part starts at 0.
     for (size_t part = static_cast<size_t>(std::max(0L, startViewpoint)); part + 1 < viewpoints.size(); ++part) {
         const double speed = viewpoints[part].speed;
-        if (!(speed > 0.0)) return -1;
+        if (!(speed > 0.0)) return FLIGHT_NEVER_ENDS;
         double position = 0.0;
         while (position != 1.0) {
-            position += speed * step;
-            if (position > 1.0) position = 1.0;
-            ++frames;
+            const double next = std::min(position + speed * step, 1.0);
+            if (next == position) return FLIGHT_NEVER_ENDS;  // too small a move to change it
+            position = next;
+            if (++frames > limit) return FLIGHT_TOO_LONG;
         }
     }
     return std::max(frames, 1L);

@@ -48,10 +48,19 @@ struct BenchmarkSetting {
 double percentile(std::vector<double> values, double p);
 BenchmarkSummary summarize(const std::vector<BenchmarkFrame>& frames);
 
+// The longest flight a benchmark or recording plays: a step or a path that
+// would take longer is refused before the window opens.
+constexpr long MAX_FLIGHT_FRAMES = 1'000'000;
+constexpr long FLIGHT_NEVER_ENDS = -1;
+constexpr long FLIGHT_TOO_LONG = -2;
+
 // The frames the opening flight takes from startViewpoint at a fixed step,
 // counted by the same rule the flight moves by (the frame that reaches the
-// last viewpoint included); -1 when a part of the flight never ends (speed 0).
-long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step);
+// last viewpoint included); FLIGHT_NEVER_ENDS when a part of the flight never
+// ends (speed 0, or a step too small to move the position at all), and
+// FLIGHT_TOO_LONG beyond limit frames. Counting stops at the limit.
+long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step,
+                    long limit = MAX_FLIGHT_FRAMES);
 
 // A number with the given decimals, always with a point.
 std::string formatFixed(double value, int decimals);

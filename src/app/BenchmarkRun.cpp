@@ -63,8 +63,8 @@ void BenchmarkRun::collectPassTimes(bool waitForAll) {
     }
 }
 
-bool BenchmarkRun::finish() {
-    collectPassTimes(true);
+bool BenchmarkRun::finish(bool glAvailable) {
+    if (glAvailable) collectPassTimes(true);
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     if (toTerminal) std::cerr << "\n";
     std::cerr << progressLine(static_cast<long>(rows.size()), static_cast<long>(rows.size()), elapsed) << std::endl;

@@ -19,8 +19,10 @@ public:
     void start(long frames, const BenchmarkSetting& setting);
     // width x height is the size the frame was drawn at; a change is noted in the report.
     void frameEnded(long frame, double demoTime, int width, int height);
-    // Prints the summary (and writes the CSV); false when the file could not be written.
-    bool finish();
+    // Prints the summary (and writes the CSV); false when the file could not be
+    // written. Without the GL (the display is gone) the pass times not yet
+    // read back are left out.
+    bool finish(bool glAvailable = true);
 
 private:
     using Clock = std::chrono::steady_clock;

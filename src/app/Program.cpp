@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/DisplayLoss.h"
 #include "app/FrameDriver.h"
 #include "app/GApplication.h"
 #include "app/Input.h"
@@ -147,8 +148,9 @@ int endDemo(int exitCode) {
 
 int runProgram(const LaunchOptions& options) {
     installStopSignals();
+    watchForDisplayLoss();
     RunOutputs outputs(options);
-    if (!outputs.prepare()) return 1;
+    if (const int refused = outputs.prepare(); refused != 0) return refused;
     QualitySettings quality;
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     if (const int failed = startDemo(options, quality); failed != 0) return failed;
@@ -158,7 +160,12 @@ int runProgram(const LaunchOptions& options) {
     for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
     GScene::instance().prepareFirstFrame(GApplication::instance().flags, 0.0);
     if (!outputs.start(GApplication::instance(), quality.name, rendererName(quality))) return endDemo(1);
+    // From the first frame on, a stop signal ends the run with what it made,
+    // and so does the display going away.
+    stopSignalsReachTheLoop();
+    whenDisplayIsLost([&outputs] { outputs.finish(false); });
     const long framesDrawn = runFrames(options, driver, outputs);
+    whenDisplayIsLost({});  // what follows writes the files itself
     const bool written = outputs.finish();
     printEndReports(options, framesDrawn);
     if (!written) return endDemo(1);

@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <iostream>
+#include <locale>
+#include <sstream>
 
 #include "app/GApplication.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StopSignals.h"
 #include "platform/WholeFile.h"
 #include "render/GScene.h"
+#include "render/GViewpoint.h"
 
 namespace {
 
@@ -28,27 +31,62 @@ bool saveFrame(const GApplication& app, const std::string& path) {
 
 RunOutputs::RunOutputs(const LaunchOptions& launch) : options(launch), recording(!launch.recordPath.empty()) {}
 
-bool RunOutputs::prepare() {
+namespace {
+
+std::string seconds(double step) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << step << " s";
+    return text.str();
+}
+
+// Why a flight of that many frames cannot be played to its end, or empty.
+std::string flightProblem(long frames, double step) {
+    if (frames == FLIGHT_NEVER_ENDS) {
+        return "the opening flight of camera.dat never ends (a viewpoint with speed 0, or a step of " +
+               seconds(step) + " too small to move along the path); there is nothing to play through";
+    }
+    if (frames == FLIGHT_TOO_LONG) {
+        return "the opening flight of camera.dat would take more than " + std::to_string(MAX_FLIGHT_FRAMES) +
+               " frames at a step of " + seconds(step) + "; take a larger --step";
+    }
+    return {};
+}
+
+}  // namespace
+
+int RunOutputs::prepare() {
     std::string why;
     if (options.benchmark && !benchmark.open(options.benchmarkCsv, why)) {
         std::cerr << "Error: " << why << std::endl;
-        return false;
+        return 1;
     }
     if (!options.screenshotPath.empty() && !canWriteFile(options.screenshotPath, why)) {
         std::cerr << "Error: cannot write the screenshot " << options.screenshotPath << " (" << why << ")" << std::endl;
-        return false;
+        return 1;
     }
-    if (!recording) return true;
+    if (endWithFlight()) {
+        // The flight the run will play, read now without its warnings (the
+        // scene set-up gives them): a flight that cannot end is said before
+        // the window opens.
+        std::ostringstream quiet;
+        const long frames = framesOfFlight(loadViewpoints(VIEWPOINT_FILE, quiet), options.startViewpoint, options.fixedStep);
+        if (const std::string problem = flightProblem(frames, options.fixedStep); !problem.empty()) {
+            std::cerr << "Error: " << problem << std::endl;
+            return 2;
+        }
+    }
+    if (!recording) return 0;
     ffmpeg = VideoRecorder::findFfmpeg();
     if (ffmpeg.empty()) {
         std::cerr << "Error: --record needs ffmpeg, which is not installed (apt-get install ffmpeg)" << std::endl;
-        return false;
+        return 1;
     }
-    if (!canWriteFile(options.recordPath, why)) {
+    if (!VideoRecorder::canRecordInto(options.recordPath, why)) {
         std::cerr << "Error: cannot write the video " << options.recordPath << " (" << why << ")" << std::endl;
-        return false;
+        return 1;
     }
-    return true;
+    return 0;
 }
 
 bool RunOutputs::start(GApplication& app, const std::string& quality, const std::string& renderer) {
@@ -56,10 +94,8 @@ bool RunOutputs::start(GApplication& app, const std::string& quality, const std:
     if (options.benchmark) {
         const long frames =
             framesOfFlight(scene.viewpoints, static_cast<long>(scene.currentViewpoint), options.fixedStep);
-        if (frames < 0) {
-            std::cerr << "Error: the opening flight of camera.dat never ends (a viewpoint with speed 0); "
-                         "there is nothing to benchmark"
-                      << std::endl;
+        if (const std::string problem = flightProblem(frames, options.fixedStep); !problem.empty()) {
+            std::cerr << "Error: " << problem << std::endl;
             return false;
         }
         benchmark.start(frames, {quality, app.width, app.height, options.fixedStep, renderer, {}});
@@ -99,12 +135,16 @@ bool RunOutputs::frameEnded(GApplication& app, long frame, double demoTime) {
     return !recordingFailed;
 }
 
-bool RunOutputs::finish() {
+bool RunOutputs::finish(bool glAvailable) {
     if (const int signal = stopSignal(); signal != 0 && endWithFlight()) {
         std::cerr << "Stopped by SIG" << sigabbrev_np(signal) << " before the flight's end: what was "
                   << (recording ? "recorded" : "measured") << " so far is kept" << std::endl;
     }
-    bool written = (!options.benchmark || benchmark.finish()) && screenshotWritten;
+    if (!glAvailable && endWithFlight()) {
+        std::cerr << "The display went away before the flight's end: what was "
+                  << (recording ? "recorded" : "measured") << " so far is kept" << std::endl;
+    }
+    bool written = (!options.benchmark || benchmark.finish(glAvailable)) && screenshotWritten;
     if (!recording) return written;
     std::string why;
     if (recorder.finish(why)) {

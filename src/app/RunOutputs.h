@@ -15,8 +15,10 @@ class GApplication;
 class RunOutputs {
 public:
     explicit RunOutputs(const LaunchOptions& options);
-    // Before the window opens. False after printing why.
-    bool prepare();
+    // Before the window opens: every name can be written, and a benchmark's or
+    // recording's flight (read from camera.dat) ends within MAX_FLIGHT_FRAMES.
+    // 0, or the exit code after printing why (2 for a flight it cannot play).
+    int prepare();
     // After start-up, with the flight in place: starts the benchmark's clock and
     // ffmpeg. False after printing why.
     bool start(GApplication& app, const std::string& quality, const std::string& renderer);
@@ -26,8 +28,9 @@ public:
     void beforeFrame(GApplication& app, bool lastFrame);
     // Call after each frame; false when the run cannot go on (the recording broke).
     bool frameEnded(GApplication& app, long frame, double demoTime);
-    // Writes what is left; false when something was not written.
-    bool finish();
+    // Writes what is left; false when something was not written. Without the
+    // GL (the display is gone) the last frame's picture is not saved.
+    bool finish(bool glAvailable = true);
 
 private:
     const LaunchOptions& options;

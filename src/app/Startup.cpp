@@ -31,6 +31,9 @@ int initialize(bool fullscreen, StartupPhases* phases) {
         phase = std::chrono::duration<double>(now - last).count();
         last = now;
     };
+    // The environment is changed only here, before any thread starts: GLFW and
+    // the GL driver read it while the window opens beside the sound's start.
+    GSoundManager::quietenSoundLogs();
     // The models are read on another core while sound and window start: each
     // file in a child process first, then here on a thread of its own.
     startModelTrials();

@@ -8,7 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,8 +17,7 @@
 
 #include "app/BenchmarkReport.h"
 #include "platform/ScreenCapture.h"
-
-extern char** environ;
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -67,13 +67,31 @@ std::string VideoRecorder::findFfmpeg() {
     return "";
 }
 
+bool VideoRecorder::canRecordInto(const std::string& path, std::string& why) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+        why = "not a regular file; a video is written into one";
+        return false;
+    }
+    return canWriteFile(path, why, std::filesystem::path(path).extension().string());
+}
+
 bool VideoRecorder::start(const std::string& ffmpeg, const std::string& path, int frameWidth, int frameHeight,
                           double fps, std::string& why) {
     videoWidth = frameWidth;
     videoHeight = frameHeight;
+    // A link is followed: the video replaces the file it names, the link stays.
     target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat existing {};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    targetMode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);
     std::string problem;
-    temporary = makeTemporaryBeside(path, problem);
+    temporary = makeTemporaryBeside(target, problem);
     if (temporary.empty()) {
         why = "cannot write the video " + path + " (" + problem + ")";
         return false;
@@ -86,30 +104,37 @@ bool VideoRecorder::start(const std::string& ffmpeg, const std::string& path, in
     }
     // The demo's end of the pipe never blocks: a stopped ffmpeg must not freeze the window.
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    // In a process group of its own, Ctrl-C in the terminal reaches only the demo,
-    // which then ends the stream so that ffmpeg finishes the file.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
     const std::string size = std::to_string(videoWidth) + "x" + std::to_string(videoHeight);
     const std::string rate = formatFixed(fps, 6);
     // Rows arrive top first (the capture turns the GL's bottom-up rows around);
     // yuv420p is what players expect of an MP4. The temporary name starts with
     // the folder, never with "-".
     std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "-", "-an",
-                                     "-pix_fmt", "yuv420p", temporary};
+                                     "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "-", "-an"};
+    if (videoWidth % 2 != 0 || videoHeight % 2 != 0) {
+        // yuv420p takes only even sides: one black row or column more.
+        args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+    }
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", temporary});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    // Started by hand rather than by posix_spawn, for the one thing it cannot
+    // do: ffmpeg dies with the demo, so none is left encoding a file nobody
+    // will finish. Only async-signal-safe calls run in the child before exec.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // In a process group of its own, Ctrl-C in the terminal reaches only the
+        // demo, which then ends the stream so that ffmpeg finishes the file.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        if (dup2(fds[0], STDIN_FILENO) < 0) _exit(127);
+        execv(ffmpeg.c_str(), argv.data());
+        _exit(127);
+    }
+    const int failed = pid < 0 ? errno : 0;
     close(fds[0]);
     if (failed != 0) {
         close(fds[1]);
@@ -237,6 +262,7 @@ bool VideoRecorder::finish(std::string& why) {
         why = "no frame was recorded";
         complete = false;
     }
+    if (complete) chmod(temporary.c_str(), static_cast<mode_t>(targetMode));
     if (complete && rename(temporary.c_str(), target.c_str()) != 0) {
         why = std::string("it could not be put in place (") + std::strerror(errno) + ")";
         complete = false;

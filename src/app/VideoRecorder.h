@@ -7,15 +7,23 @@
 // A video of the run: every finished frame goes as raw RGBA through a pipe to
 // ffmpeg, which encodes it into a temporary file beside the named one; only a
 // recording that ffmpeg finished is renamed onto the name, so a failed one
-// leaves neither a broken video nor a lost older file. ffmpeg is started
-// directly (no shell), so the file name is only ever a file name.
+// leaves neither a broken video nor a lost older file. A link is followed (the
+// file it names is replaced), a replaced video keeps its permissions, and a
+// target that is not a regular file is refused: a video needs a file ffmpeg
+// can seek in. ffmpeg is started directly (no shell), so the file name is only
+// ever a file name; it dies with the demo, whatever ends the demo.
 class VideoRecorder {
 public:
     ~VideoRecorder();
 
     // Where ffmpeg is on the PATH, or empty: checked before the window opens.
     static std::string findFfmpeg();
-    // Starts ffmpeg for frames of width x height at fps; false with the reason in why.
+    // Whether a video could be written at path: false with the reason. The
+    // temporary file is made and removed where start would make it.
+    static bool canRecordInto(const std::string& path, std::string& why);
+    // Starts ffmpeg for frames of width x height at fps; false with the reason in
+    // why. An odd side is padded to an even one by a black row or column (the
+    // video's pixel format halves the colours' resolution).
     bool start(const std::string& ffmpeg, const std::string& path, int width, int height, double fps, std::string& why);
     // Reads the finished frame (call just before the swap) of the window's
     // size, scaled into the video's size when the window has changed its own.
@@ -43,6 +51,7 @@ private:
     long written = 0;
     bool broken = false;
     std::string target, temporary;
+    unsigned int targetMode = 0;  // the permissions the finished video gets
     bool ffmpegEnded(std::string& why);
     bool writeFrame(const unsigned char* data, size_t size, const std::function<bool()>& keepWaiting, std::string& why);
     // Waits for ffmpeg (killed at once, or after FINISH_LIMIT); false when it had to be killed.

@@ -45,6 +45,12 @@ public:
             std::smatch m;
             if (std::regex_match(line, m, include)) {
                 if (!appendInclude(m[1].str(), fileIndex, lineNumber, depth, out)) return false;
+                if (out.size() > MAX_EXPANDED_SOURCE_BYTES) {
+                    log += files[static_cast<size_t>(fileIndex)] + ":" + std::to_string(lineNumber) +
+                           ": error: the included files expand to more than " +
+                           std::to_string(MAX_EXPANDED_SOURCE_BYTES / (1024 * 1024)) + " MB\n";
+                    return false;
+                }
                 out += lineDirective(lineNumber + 1, fileIndex);
             } else {
                 out += line + "\n";

@@ -102,7 +102,7 @@ bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags
     const std::string levelPath = levelFileFor(fileName);
     LevelFile file;
     std::string why;
-    const LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why);
+    const LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why, fits);
     if (opened != LevelFile::Opened::Yes) {
         if (opened == LevelFile::Opened::Missing) {
             std::cerr << "Note: no level file " << levelPath << "; the mipmap chain of " << fileName
@@ -113,8 +113,7 @@ bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags
         }
         return false;
     }
-    int first = 0;
-    while (first + 1 < file.levelCount() && std::max(file.width(first), file.height(first)) > fits) ++first;
+    const int first = file.firstRead();
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);

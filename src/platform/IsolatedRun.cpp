@@ -1,5 +1,7 @@
 #include "platform/IsolatedRun.h"
 
+#include "platform/StopSignals.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -79,14 +81,19 @@ IsolatedTrial::~IsolatedTrial() {
 IsolatedOutcome IsolatedTrial::finish(std::chrono::milliseconds limit) {
     if (finished || child <= 0) return outcome;
     finished = true;
-    const auto deadline = started + limit;
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) return outcome = outcomeOf(status);
         if (ended < 0 && errno != EINTR) return outcome;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        // The limit counts the time the program ran: stopped (Ctrl-Z) and
+        // continued, it counts again from the continue.
+        const std::int64_t startedNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count();
+        const std::int64_t fromNs = std::max(startedNs, lastContinuedNs());
+        const auto ranFor = std::chrono::nanoseconds(monotonicNowNs() - fromNs);
+        if (ranFor >= limit) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             outcome.kind = IsolatedOutcome::Kind::TimedOut;

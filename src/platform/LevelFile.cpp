@@ -1,7 +1,6 @@
 #include "platform/LevelFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -40,17 +39,22 @@ std::string levelFileFor(const std::string& imagePath) {
 }
 
 bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
+    // Only a regular file: a FIFO in an image's place must not hold the start.
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return false;
     hash = 14695981039346656037ull;
     size = 0;
     std::vector<char> block(1 << 16);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        const auto got = static_cast<std::size_t>(n);
         // Eight bytes a step (little-endian words), the last few one by one: a
         // start hashes each sky face, so the hash runs at the speed of reading.
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
@@ -65,10 +69,7 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
         }
         size += got;
     }
-    if (in.bad()) {
-        why = "read error";
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 
@@ -108,49 +109,64 @@ bool writeLevelFile(const std::string& imagePath, int readFlags, std::string& wh
 LevelFile::~LevelFile() { close(); }
 
 void LevelFile::close() {
-    if (mapping != nullptr) munmap(mapping, mappedSize);
-    mapping = nullptr;
-    mappedSize = 0;
+    bytes.reset();
+    first = 0;
     levels.clear();
 }
 
-LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::string& imagePath, int readFlags,
-                                  std::string& why) {
-    close();
-    const int fd = ::open(levelPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        why = std::strerror(error);
-        return error == ENOENT ? Opened::Missing : Opened::Unusable;
+namespace {
+
+bool readAt(int fd, std::uint8_t* into, std::size_t count, std::uint64_t offset) {
+    while (count > 0) {
+        const ssize_t n = ::pread(fd, into, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into += n;
+        count -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
     }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) < HEADER_SIZE) {
+    return true;
+}
+
+bool sameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::string& imagePath, int readFlags,
+                                  std::string& why, int largestSide) {
+    close();
+    if (::access(levelPath.c_str(), F_OK) != 0 && errno == ENOENT) {
+        why = std::strerror(ENOENT);
+        return Opened::Missing;
+    }
+    const int fd = openRegularFile(levelPath, why);
+    if (fd < 0) return Opened::Unusable;
+    struct stat before {};
+    std::uint8_t header[HEADER_SIZE];
+    if (::fstat(fd, &before) != 0 || static_cast<std::size_t>(before.st_size) < HEADER_SIZE ||
+        !readAt(fd, header, HEADER_SIZE, 0)) {
         ::close(fd);
         why = "not a level file";
         return Opened::Unusable;
     }
-    mappedSize = static_cast<std::size_t>(status.st_size);
-    void* mapped = mmap(nullptr, mappedSize, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED) {
-        mappedSize = 0;
-        why = std::strerror(errno);
-        return Opened::Unusable;
-    }
-    mapping = mapped;
-    const auto* bytes = static_cast<const std::uint8_t*>(mapping);
-    const auto fail = [this, &why](const std::string& reason) {
+    const auto fileSize = static_cast<std::uint64_t>(before.st_size);
+    const auto fail = [this, fd, &why](const std::string& reason) {
+        ::close(fd);
         close();
         why = reason;
         return Opened::Unusable;
     };
-    if (std::memcmp(bytes, MAGIC, sizeof MAGIC) != 0) return fail("not a level file");
-    const std::uint64_t flags = getLittleEndian(bytes + 8, 4);
-    const std::uint64_t width = getLittleEndian(bytes + 12, 4);
-    const std::uint64_t height = getLittleEndian(bytes + 16, 4);
-    const std::uint64_t count = getLittleEndian(bytes + 20, 4);
-    const std::uint64_t imageSize = getLittleEndian(bytes + 24, 8);
-    const std::uint64_t imageHash = getLittleEndian(bytes + 32, 8);
+    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) return fail("not a level file");
+    const std::uint64_t flags = getLittleEndian(header + 8, 4);
+    const std::uint64_t width = getLittleEndian(header + 12, 4);
+    const std::uint64_t height = getLittleEndian(header + 16, 4);
+    const std::uint64_t count = getLittleEndian(header + 20, 4);
+    const std::uint64_t imageSize = getLittleEndian(header + 24, 8);
+    const std::uint64_t imageHash = getLittleEndian(header + 32, 8);
     if (!powerOfTwo(width) || !powerOfTwo(height) || width > LARGEST_SIDE || height > LARGEST_SIDE) {
         return fail("not a level file");
     }
@@ -163,12 +179,25 @@ LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::strin
         if (w == 1 && h == 1) break;
     }
     if (count != levels.size()) return fail("not a level file");
-    if (mappedSize < end) return fail("cut short");
-    if (mappedSize > end) return fail("not a level file");
+    if (fileSize < end) return fail("cut short");
+    if (fileSize > end) return fail("not a level file");
     if (flags != static_cast<std::uint32_t>(readFlags)) return fail("made for other read flags");
     std::uint64_t sourceSize = 0, sourceHash = 0;
     std::string problem;
     if (!hashFile(imagePath, sourceSize, sourceHash, problem)) return fail("its image cannot be read: " + problem);
     if (sourceSize != imageSize || sourceHash != imageHash) return fail("made from another " + imagePath);
+    const auto larger = [this](int level) {
+        return std::max(levels[static_cast<std::size_t>(level)].width, levels[static_cast<std::size_t>(level)].height);
+    };
+    while (largestSide > 0 && first + 1 < levelCount() && larger(first) > largestSide) ++first;
+    const std::size_t from = levels[static_cast<std::size_t>(first)].offset;
+    // Left uninitialised: every byte is read over at once.
+    const std::size_t length = static_cast<std::size_t>(end) - from;
+    bytes.reset(new std::uint8_t[length]);
+    struct stat after {};
+    if (!readAt(fd, bytes.get(), length, from) || ::fstat(fd, &after) != 0 || !sameVersion(before, after)) {
+        return fail("it changed while it was read");
+    }
+    ::close(fd);
     return Opened::Yes;
 }

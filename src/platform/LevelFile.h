@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ std::string encodeLevelFile(std::uint64_t imageSize, std::uint64_t imageHash, in
 // image cannot be read or has no chain (a side that is not a power of two).
 bool writeLevelFile(const std::string& imagePath, int readFlags, std::string& why);
 
-// A level file opened for reading, its pixels mapped from the file.
+// A level file opened for reading. Its pixels are read into memory, never
+// mapped: a file replaced in place while the demo starts (a copy over it
+// truncates it first) must not take the demo with it. A file that changes
+// while it is read is refused, and the image is read as before.
 class LevelFile {
 public:
     LevelFile() = default;
@@ -44,15 +48,20 @@ public:
     ~LevelFile();
 
     enum class Opened { Yes, Missing, Unusable };
-    // Opens the level file for the image read with readFlags; with why when it
-    // is missing, or damaged, or made from another image or with other flags.
-    Opened open(const std::string& levelPath, const std::string& imagePath, int readFlags, std::string& why);
+    // Opens the level file for the image read with readFlags and reads the
+    // levels whose larger side is at most largestSide (all of them for 0; the
+    // smallest level always); with why when it is missing, or damaged, or made
+    // from another image or with other flags, or changed while it was read.
+    Opened open(const std::string& levelPath, const std::string& imagePath, int readFlags, std::string& why,
+                int largestSide = 0);
 
     int levelCount() const { return static_cast<int>(levels.size()); }
     int width(int level) const { return levels[static_cast<std::size_t>(level)].width; }
     int height(int level) const { return levels[static_cast<std::size_t>(level)].height; }
+    // The first level that was read; pixels() holds it and every smaller one.
+    int firstRead() const { return first; }
     const std::uint8_t* pixels(int level) const {
-        return static_cast<const std::uint8_t*>(mapping) + levels[static_cast<std::size_t>(level)].offset;
+        return bytes.get() + (levels[static_cast<std::size_t>(level)].offset - levels[static_cast<std::size_t>(first)].offset);
     }
 
 private:
@@ -62,7 +71,7 @@ private:
         std::size_t offset;  // from the start of the file
     };
     void close();
-    void* mapping = nullptr;
-    std::size_t mappedSize = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;  // from the first level read to the end of the file
+    int first = 0;
     std::vector<Level> levels;
 };

@@ -1,37 +1,71 @@
 #include "platform/RegularFiles.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 std::string regularFileProblem(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "no such file";
-    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
     return {};
 }
 
+int openRegularFile(const std::string& path, std::string& why) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT ? "no such file" : std::strerror(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file never block; the flag only mattered for the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string& text, std::string& why) {
-    why = regularFileProblem(path);
-    if (!why.empty()) return false;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        why = ec.message();
-        return false;
-    }
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return false;
+    struct stat status {};
+    ::fstat(fd, &status);
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > maxBytes) {
-        why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB";
+        ::close(fd);
+        why = maxBytes >= 1024 * 1024 ? "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB"
+                                      : "larger than " + std::to_string(maxBytes) + " bytes";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot be read";
-        return false;
+    text.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    // One byte more than its size said: a file that grows or shrinks while it
+    // is read is being written by someone; what was read is not a version of it.
+    char extra = 0;
+    if (ok && (done != text.size() || ::read(fd, &extra, 1) != 0)) {
+        why = "it changed while it was read";
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
 }

@@ -87,7 +87,30 @@ bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::s
     return ok;
 }
 
-bool canWriteFile(const std::string& path, std::string& why) {
+namespace {
+
+// Makes and removes a temporary file in folder, as the writers name theirs.
+bool folderTakesTemporaryFile(const std::string& folder, const std::string& suffix, std::string& why) {
+    std::string pattern = folder + "/.moatlight-XXXXXX" + suffix;
+    const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) {
+        why = reason();
+        return false;
+    }
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool canWriteFile(const std::string& givenPath, std::string& why, const std::string& temporarySuffix) {
+    // The writers follow a link to the file it names: so does the check.
+    std::string path = givenPath;
+    if (char* resolved = ::realpath(givenPath.c_str(), nullptr); resolved != nullptr) {
+        path = resolved;
+        std::free(resolved);
+    }
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
@@ -98,12 +121,21 @@ bool canWriteFile(const std::string& path, std::string& why) {
             why = reason();
             return false;
         }
-        return true;
+        // A device or a pipe is written in place; a file is replaced by a new one beside it.
+        return !S_ISREG(existing.st_mode) || folderTakesTemporaryFile(folderOf(path), temporarySuffix, why);
     }
-    const std::string folder = folderOf(path);
-    if (::access(folder.c_str(), W_OK) != 0) {
+    if (errno != ENOENT) {
+        why = reason();  // "File name too long", "Not a directory", …
+        return false;
+    }
+    // The name itself, made and removed: a folder that is missing or takes no
+    // new file, or a name longer than the file system takes, fails here.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
         why = reason();
         return false;
     }
-    return true;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return folderTakesTemporaryFile(folderOf(path), temporarySuffix, why);
 }

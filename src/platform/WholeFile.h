@@ -13,5 +13,9 @@
 bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& why);
 
 // Whether a file could be written there, without touching one that exists:
-// false with the reason when its folder is missing or it cannot be written.
-bool canWriteFile(const std::string& path, std::string& why);
+// false with the reason when its folder is missing, the name is too long for
+// the file system, or it cannot be written. The check makes and removes the
+// temporary file where the writer makes it (its name ending in
+// temporarySuffix), and a new file's own name, so that a run that could not
+// save fails before it starts rather than at its end.
+bool canWriteFile(const std::string& path, std::string& why, const std::string& temporarySuffix = "");

@@ -55,21 +55,11 @@ constexpr int passIndex(std::string_view name) {
     return -1;
 }
 
-// The pass the application draws over the finished picture: the row
-// without a draw function.
-constexpr int overlayPassIndex() {
-    for (int p = 0; p < PASS_COUNT; ++p) {
-        if (FRAME_PASSES[p].draw == nullptr) return p;
-    }
-    return -1;
-}
-inline constexpr int OVERLAY_PASS = overlayPassIndex();
-
-// The last pass the scene draws: the picture as it goes onto the window.
-constexpr int finalPassIndex() {
-    for (int p = PASS_COUNT - 1; p >= 0; --p) {
-        if (FRAME_PASSES[p].draw != nullptr) return p;
-    }
-    return -1;
-}
-inline constexpr int FINAL_PASS = finalPassIndex();
+// The pass the application draws over the finished picture (the row without
+// a draw function), and the last pass the scene draws: the picture as it goes
+// onto the window. Named rather than found by their draw functions, which
+// not every compiler compares in a constant expression; the pass table test
+// checks that each is the row it should be.
+inline constexpr int OVERLAY_PASS = passIndex("hud");
+inline constexpr int FINAL_PASS = passIndex("bloom");
+static_assert(OVERLAY_PASS >= 0 && FINAL_PASS >= 0, "the overlay and the final pass are rows of the table");

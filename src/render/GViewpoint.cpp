@@ -1,16 +1,25 @@
 #include "render/GViewpoint.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <cctype>
 #include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -38,13 +47,9 @@ void appendFixed(std::string& out, float value) {
 
 }  // namespace
 
-std::vector<GViewpoint> loadViewpoints(const std::string& path) {
+std::vector<GViewpoint> parseViewpoints(const std::string& text, const std::string& path, std::ostream& warnings) {
     std::vector<GViewpoint> viewpoints;
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "Warning: cannot read " << path << "; there is no opening flight." << std::endl;
-        return viewpoints;
-    }
+    std::istringstream in(text);
     std::string line;
     int lineNumber = 0, damaged = 0;
     while (std::getline(in, line)) {
@@ -59,16 +64,28 @@ std::vector<GViewpoint> loadViewpoints(const std::string& path) {
         // number makes the camera NaN, a negative speed flies away backwards
         // for ever. Speed 0 holds the flight at the viewpoint, as it should.
         if (!std::all_of(v, v + 7, [](float x) { return std::isfinite(x); }) || v[6] < 0.0f) {
-            std::cerr << "Warning: " << path << " line " << lineNumber
-                      << ": a number is not finite or the speed is negative; the viewpoint is skipped" << std::endl;
+            warnings << "Warning: " << path << " line " << lineNumber
+                     << ": a number is not finite or the speed is negative; the viewpoint is skipped" << std::endl;
             continue;
         }
         viewpoints.push_back({GVec4f(v[0], v[1], v[2], 0), GVec4f(v[3], v[4], v[5], 0), v[6]});
     }
     if (damaged > 0)
-        std::cerr << "Warning: " << path << ": " << damaged << (damaged == 1 ? " line is" : " lines are")
-                  << " not seven numbers; skipped" << std::endl;
-    if (viewpoints.empty()) std::cerr << "Warning: " << path << " holds no viewpoint; there is no opening flight." << std::endl;
+        warnings << "Warning: " << path << ": " << damaged << (damaged == 1 ? " line is" : " lines are")
+                 << " not seven numbers; skipped" << std::endl;
+    return viewpoints;
+}
+
+std::vector<GViewpoint> loadViewpoints(const std::string& path) { return loadViewpoints(path, std::cerr); }
+
+std::vector<GViewpoint> loadViewpoints(const std::string& path, std::ostream& warnings) {
+    std::string text, why;
+    if (!readRegularFile(path, MAX_VIEWPOINT_FILE_BYTES, text, why)) {
+        warnings << "Warning: cannot read " << path << " (" << why << "); there is no opening flight." << std::endl;
+        return {};
+    }
+    std::vector<GViewpoint> viewpoints = parseViewpoints(text, path, warnings);
+    if (viewpoints.empty()) warnings << "Warning: " << path << " holds no viewpoint; there is no opening flight." << std::endl;
     return viewpoints;
 }
 
@@ -82,25 +99,129 @@ std::string formatViewpointLine(const GVec4f& p, const GVec4f& r) {
     return line;
 }
 
-int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why) {
-    if (!canWriteFile(path, why)) return -1;
-    std::string content;
-    if (std::filesystem::exists(path)) {
-        std::ifstream in(path, std::ios::binary);
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            why = "it could not be read";
-            return -1;
+namespace {
+
+// The file's descriptor, locked against other demos saving into it. The lock
+// is taken on the file the name holds once it is held: a demo that waited
+// while another replaced the file (a whole write renames a new one over it)
+// locks the new one instead.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path) {
+        using namespace std::chrono;
+        const auto giveUp = steady_clock::now() + seconds(10);
+        for (;;) {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                why = errno == EISDIR ? "it is a folder" : std::strerror(errno);
+                return;
+            }
+            struct stat held {};
+            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+                why = "not a regular file";
+                release();
+                return;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat named {};
+                if (::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+                    return;
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                why = std::strerror(errno);
+                release();
+                return;
+            }
+            release();
+            if (steady_clock::now() >= giveUp) {
+                why = "another program kept it locked";
+                return;
+            }
+            std::this_thread::sleep_for(milliseconds(5));
         }
     }
+    ~LockedFile() { release(); }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    int fd = -1;
+    std::string why;
+
+private:
+    void release() {
+        if (fd >= 0) ::close(fd);  // closing drops the lock
+        fd = -1;
+    }
+};
+
+bool readAll(int fd, std::string& text, std::string& why) {
+    text.clear();
+    char block[1 << 14];
+    for (;;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        text.append(block, static_cast<std::size_t>(n));
+        if (text.size() > MAX_VIEWPOINT_FILE_BYTES) {
+            why = "larger than " + std::to_string(MAX_VIEWPOINT_FILE_BYTES / (1024 * 1024)) + " MB";
+            return false;
+        }
+    }
+}
+
+// The line written at the end of the file as it is; a write that falls short
+// (a full disk) is cut back, so the file ends as it did.
+bool appendInPlace(int fd, std::size_t oldSize, const std::string& line, std::string& why) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::pwrite(fd, line.data() + done, line.size() - done, static_cast<off_t>(oldSize + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n < 0 ? std::strerror(errno) : "the write made no progress";
+            if (::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) why += "; the file could not be cut back";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        why = std::strerror(errno);
+        if (::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) why += "; the file could not be cut back";
+        return false;
+    }
+    return true;
+}
+
+bool folderTakesNewFiles(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
+        folder = std::filesystem::path(resolved).parent_path().string();
+        std::free(resolved);
+    }
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why) {
+    LockedFile file(path);
+    if (file.fd < 0) {
+        why = file.why;
+        return -1;
+    }
+    std::string content;
+    if (!readAll(file.fd, content, why)) return -1;
+    // Numbered as the flight will number it: damaged and skipped lines do not count.
+    std::ostringstream ignored;
+    const int number = static_cast<int>(parseViewpoints(content, path, ignored).size());
+    const std::size_t oldSize = content.size();
     // A file edited by hand may not end with a line break: the new pose
     // starts a line of its own instead of being glued onto the last one.
-    if (!content.empty() && content.back() != '\n') content += '\n';
-    int number = 0;
-    std::istringstream lines(content);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find_first_not_of(" \t\r") != std::string::npos) ++number;
-    }
-    content += formatViewpointLine(position, rotation);
+    std::string added = !content.empty() && content.back() != '\n' ? "\n" : "";
+    added += formatViewpointLine(position, rotation);
+    if (!folderTakesNewFiles(path)) return appendInPlace(file.fd, oldSize, added, why) ? number : -1;
+    content += added;
+    // Still holding the lock: the demo that waits for it locks the new file.
     return writeWholeFile(path, content, why) ? number : -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,26 @@ struct GViewpoint {
 
 constexpr const char* VIEWPOINT_FILE = "camera.dat";
 
+// The largest camera.dat read: far beyond any flight (a line is about 70 bytes).
+constexpr unsigned long long MAX_VIEWPOINT_FILE_BYTES = 16ull * 1024 * 1024;
+
 // Reads one viewpoint per line of seven numbers; an empty list when the file is
-// missing. A line that does not hold seven numbers is skipped.
+// missing, is not a regular file or is larger than MAX_VIEWPOINT_FILE_BYTES. A
+// line that does not hold seven numbers is skipped, and so is one whose
+// numbers the flight cannot use (not finite, a negative speed). Warnings go to
+// warnings (standard error by default).
 std::vector<GViewpoint> loadViewpoints(const std::string& path = VIEWPOINT_FILE);
-// Appends a pose as one line, whatever the user's locale. The file is written
-// whole, so one that cannot be written (a full disk, a read-only folder) keeps
-// what it held and never ends in a part of a line. Returns the number the new
-// viewpoint has in the file (from 0), or -1 with the reason in why.
+std::vector<GViewpoint> loadViewpoints(const std::string& path, std::ostream& warnings);
+// The viewpoints of a file's text, as loadViewpoints counts them.
+std::vector<GViewpoint> parseViewpoints(const std::string& text, const std::string& path, std::ostream& warnings);
+// Appends a pose as one line, whatever the user's locale. Demos saving into
+// the same file take turns (an advisory lock on it), so no line is lost and
+// each number is unique. The file is written whole, so one that cannot be
+// written (a full disk) keeps what it held and never ends in a part of a line;
+// where its folder cannot take the temporary file but the file itself can be
+// written, the line is appended in place and cut back when the write falls
+// short. Returns the number the new viewpoint has in the flight (from 0,
+// counted as loadViewpoints counts), or -1 with the reason in why.
 int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why);
 // The line appendViewpoint writes for a pose (speed always 1).
 std::string formatViewpointLine(const GVec4f& position, const GVec4f& rotation);

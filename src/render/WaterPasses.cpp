@@ -32,12 +32,13 @@ int GScene::waterPasses(const FrameContext& frame) {
             water->refractionDrawn = water->reflectionDrawn = 0;
             continue;
         }
-        const Image images[] = {{water, true, water->reflectionDrawn}, {water, false, water->refractionDrawn}};
+        // Refraction first, then reflection, for each surface.
+        const Image images[] = {{water, false, water->refractionDrawn}, {water, true, water->reflectionDrawn}};
         for (const Image& image : images) {
             (image.drawn == 0 || quality.waterImagesPerFrame == 0 ? due : inTurn).push_back(image);
         }
     }
-    // Oldest first; of equal age, in the surfaces' order, each reflection before its refraction.
+    // Oldest first; of equal age, in the surfaces' order, each refraction before its reflection.
     std::stable_sort(inTurn.begin(), inTurn.end(), [](const Image& a, const Image& b) { return a.drawn < b.drawn; });
     const size_t turns = std::min(inTurn.size(), static_cast<size_t>(std::max(0, quality.waterImagesPerFrame)));
     due.insert(due.end(), inTurn.begin(), inTurn.begin() + static_cast<std::ptrdiff_t>(turns));

@@ -1,5 +1,7 @@
 #include "sound/GSoundManager.h"
 
+#include <unistd.h>
+
 #include <AL/al.h>
 #include <AL/alut.h>
 #include <dlfcn.h>
@@ -16,13 +18,17 @@
 
 namespace {
 
+// Far beyond the demo's music (a few MB) and its list (a line a sound).
+constexpr std::uintmax_t MAX_SOUND_FILE_BYTES = 256u << 20;
+constexpr std::uintmax_t MAX_SOUND_LIST_BYTES = 1u << 20;
+
 extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound device the libraries underneath would each print their own
-// errors before the demo's one warning. OpenAL's log level (unless the user
-// set one) and ALSA's error handler, the hooks both document, keep them quiet.
+// errors before the demo's one warning. OpenAL's log level (quietenSoundLogs,
+// set before any thread starts) and ALSA's error handler, the hooks both
+// document, keep them quiet.
 void quietenSoundLibraries() {
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
     // The same ALSA library that OpenAL opens later; it stays loaded.
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (alsa == nullptr) return;
@@ -41,12 +47,13 @@ void warnUnreadable(const char* name, std::ostream& warnings) {
 
 std::string soundFileProblem(const std::string& path) {
     if (path.empty()) return {};
-    if (std::string problem = regularFileProblem(path); !problem.empty()) return problem;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "cannot be opened";
+    std::string problem;
+    const int fd = openRegularFile(path, problem);
+    if (fd < 0) return problem;
     unsigned char header[12] = {};
-    const std::size_t got = std::fread(header, 1, sizeof header, file);
-    std::fclose(file);
+    const ssize_t read = ::read(fd, header, sizeof header);
+    ::close(fd);
+    const std::size_t got = read > 0 ? static_cast<std::size_t>(read) : 0;
     if (lowercaseExtension(path) != ".wav") return {};  // other kinds are left to the decoder
     if (got < sizeof header || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
         return "not a RIFF WAVE file";
@@ -55,7 +62,9 @@ std::string soundFileProblem(const std::string& path) {
 
 std::vector<SoundEntry> readSoundList(const std::string& path) {
     std::vector<SoundEntry> entries;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::string text, why;
+    if (!readRegularFile(path, MAX_SOUND_LIST_BYTES, text, why)) return entries;
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
     if (file == nullptr) return entries;
     std::string line;
     int c = 0;
@@ -84,6 +93,8 @@ std::vector<SoundEntry> readSoundList(const std::string& path) {
     std::fclose(file);
     return entries;
 }
+
+void GSoundManager::quietenSoundLogs() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
 
 GSoundManager* GSoundManager::instance() {
     static GSoundManager* manager = new GSoundManager();
@@ -124,7 +135,17 @@ void GSoundManager::loadSounds(const std::string& listPath, std::ostream& warnin
         ALenum format = 0;
         ALsizei size = 0;
         ALfloat frequency = 0;
-        ALvoid* data = alutLoadMemoryFromFile(entries[i].name, &format, &size, &frequency);
+        // Read here, a regular file of bounded size only (a FIFO named in the
+        // list would hold the start for ever), then decoded from memory.
+        std::string bytes, problem;
+        if (entries[i].name[0] != '\0' && !readRegularFile(entries[i].name, MAX_SOUND_FILE_BYTES, bytes, problem)) {
+            warnings << "Warning: cannot read the sound " << entries[i].name << " (" << problem << "); it stays silent."
+                     << std::endl;
+            continue;
+        }
+        ALvoid* data = bytes.empty() ? nullptr
+                                     : alutLoadMemoryFromFileImage(bytes.data(), static_cast<ALsizei>(bytes.size()),
+                                                                   &format, &size, &frequency);
         // A file that cannot be read is named once and never claimed to play.
         if (data == nullptr) {
             warnUnreadable(entries[i].name, warnings);

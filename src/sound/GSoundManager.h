@@ -28,6 +28,10 @@ std::string soundFileProblem(const std::string& path);
 class GSoundManager {
 public:
     static GSoundManager* instance();
+    // Sets OpenAL's log level (unless the user set one) so that without a
+    // sound device it prints nothing of its own. Changes the environment:
+    // call it on the main thread before any other thread starts.
+    static void quietenSoundLogs();
 
     // Warnings go to the given stream (the start-up hands a buffer when the
     // sound starts beside the window).

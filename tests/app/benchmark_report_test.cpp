@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/BenchmarkReport.h"
+#include "render/FramePassTable.h"
 #include "render/GScene.h"
 
 TEST(BenchmarkReport, NearestRankPercentiles) {
@@ -128,4 +129,42 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
               "1234,41.1250,1234.500,0.000,0.000,0.000,0.000,0.000,0.250\n"
               "1.234");
     EXPECT_EQ(progressLine(30, 120, 15.0), "benchmark: frame 30 of 120, 15.0 s, about 45 s to go");
+}
+
+// The overlay is the one row the scene does not draw, and the final pass the
+// last row it does.
+TEST(FramePassTable, OverlayAndFinalPassAreTheRowsTheirRolesSay) {
+    int overlay = -1, lastDrawn = -1;
+    for (int p = 0; p < PASS_COUNT; ++p) {
+        if (FRAME_PASSES[p].draw == nullptr) {
+            EXPECT_EQ(overlay, -1) << "a second row without a draw function";
+            overlay = p;
+        } else {
+            lastDrawn = p;
+        }
+    }
+    EXPECT_EQ(OVERLAY_PASS, overlay);
+    EXPECT_EQ(FINAL_PASS, lastDrawn);
+}
+
+// A benchmark's flight is counted without end only up to a limit: a step too
+// small to move the position, or one that would take more frames than the
+// limit, is told apart from a flight of normal length.
+TEST(BenchmarkReport, AFlightThatCannotEndInTimeIsToldApart) {
+    std::vector<GViewpoint> path(3);
+    for (GViewpoint& v : path) v.speed = 1.0f;
+    struct Case {
+        double step;
+        long limit;
+        long expected;
+    } cases[] = {
+        {0.25, MAX_FLIGHT_FRAMES, 8},
+        {1e-7, MAX_FLIGHT_FRAMES, FLIGHT_TOO_LONG},  // 2e7 frames
+        {1e-17, MAX_FLIGHT_FRAMES, FLIGHT_TOO_LONG},  // counted for ever before the limit
+        {0.25, 8, 8},
+        {0.25, 7, FLIGHT_TOO_LONG},
+    };
+    for (const Case& c : cases) EXPECT_EQ(framesOfFlight(path, 0, c.step, c.limit), c.expected) << c.step << " " << c.limit;
+    path[0].speed = 1e-12f;  // a path slow at the default step
+    EXPECT_EQ(framesOfFlight(path, 0, 1.0 / 30), FLIGHT_TOO_LONG);
 }

@@ -1,11 +1,17 @@
 // The scene manager's lists and per-frame updates, and the camera path with its file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <numeric>
 
 #include "models/GModelInstance.h"
 #include "objects/GCamera.h"
@@ -233,4 +239,79 @@ TEST(ViewpointFile, WritingIgnoresTheUsersDecimalComma) {
     const std::string line = formatViewpointLine(GVec4f(0.5f, 0, 0, 1), GVec4f(0, 0, 0, 1));
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(line, "0.500000 0.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n");
+}
+
+// Not regular files are refused at once: a FIFO without a writer would hold the
+// start for ever, /dev/zero would be read without end.
+TEST(ViewpointFile, ANonRegularFileIsRefusedAtOnce) {
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path() / "moatlight-camera-fifo.dat";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero"), std::string("/")}) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(loadViewpoints(path).empty()) << path;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Warning: cannot read " + path + " ("), std::string::npos)
+            << path;
+        std::string why;
+        EXPECT_EQ(appendViewpoint(path, GVec4f(1, 2, 3, 1), GVec4f(0, 0, 0, 1), why), -1) << path;
+        EXPECT_FALSE(why.empty()) << path;
+    }
+    std::filesystem::remove(fifo);
+}
+
+// The number Enter reports is the one --viewpoint takes: damaged, blank and
+// skipped lines do not count.
+TEST(ViewpointFile, TheSavedNumberIsTheFlightsNumber) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "moatlight-camera-number.dat";
+    {
+        std::ofstream out(file);
+        out << "1 2 3 0 0 0 1\n\ndamaged\n1 2 3 0 0 0 -1\n4 5 6 0 0 0 1";  // no break after the last line
+    }
+    std::string why;
+    EXPECT_EQ(appendViewpoint(file.string(), GVec4f(7, 8, 9, 1), GVec4f(0, 0, 0, 1), why), 2) << why;
+    testing::internal::CaptureStderr();
+    const std::vector<GViewpoint> list = loadViewpoints(file.string());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].position.x, 7.0f);
+    std::filesystem::remove(file);
+}
+
+// Two demos saving into one file take turns: every line is kept and each
+// number is reported once.
+TEST(ViewpointFile, SavesFromTwoProcessesKeepEveryLineAndNumberEachOnce) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "moatlight-camera-shared.dat";
+    std::filesystem::remove(file);
+    constexpr int SAVES = 40;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        if (child == 0) {
+            for (int i = 0; i < SAVES; ++i) {
+                std::string why;
+                const int number = appendViewpoint(file.string(), GVec4f(float(i), 0, 0, 1), GVec4f(0, 0, 0, 1), why);
+                if (write(fds[1], &number, sizeof number) != sizeof number) _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    close(fds[1]);
+    std::vector<int> numbers;
+    for (int number = 0; read(fds[0], &number, sizeof number) == sizeof number;) numbers.push_back(number);
+    close(fds[0]);
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int> expected(2 * SAVES);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(numbers, expected);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadViewpoints(file.string()).size(), static_cast<size_t>(2 * SAVES));
+    testing::internal::GetCapturedStderr();
+    std::filesystem::remove(file);
 }
