@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every file the demo loads, one at a time, missing, empty, cut to half its
-# size and replaced by random bytes of the same size. The demo must end by
+# size, replaced by random bytes of the same size, by a FIFO nobody writes
+# and by a link to /dev/zero. The demo must end by
 # itself, never by a signal or a hang: with 0 where it can go on, with 999
 # (231 as the shell sees it) and the file named where it cannot. A missing or
 # garbled file is always named on standard error.
@@ -42,6 +43,8 @@ run_case() {
     empty) : >"$target" ;;
     half) head -c $((size / 2)) "$source" >"$target" ;;
     random) head -c "$size" /dev/urandom >"$target" ;;
+    fifo) mkfifo "$target" ;;
+    devzero) ln -s /dev/zero "$target" ;;
   esac
   # A run that could not even reach the X server says nothing about the file:
   # it is tried again (seen once in two hundred runs on a loaded machine). So
@@ -95,7 +98,7 @@ cases() {
     return
   fi
   while read -r file; do
-    for variant in ${HOSTILE_VARIANTS:-missing empty half random}; do echo "$file $variant"; done
+    for variant in ${HOSTILE_VARIANTS:-missing empty half random fifo devzero}; do echo "$file $variant"; done
   done <"$work/files"
 }
 if [ -n "${HOSTILE_SAMPLE:-}" ]; then

@@ -7,8 +7,14 @@ set -u
 . "$(dirname "$0")/lib.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export MOATLIGHT_NO_SETUP=1 MOATLIGHT_BUILD_DIR
-MOATLIGHT_BUILD_DIR=$(dirname "$program")
 in_work_folder
+# A build folder of links to the real one, with the generated flight: the real
+# one's camera.dat may hold a user's viewpoints.
+build=$(dirname "$program")
+mkdir "$work/build"
+for entry in moatlight tests Data; do ln -s "$build/$entry" "$work/build/$entry"; done
+cp "$camera" "$work/build/camera.dat"
+MOATLIGHT_BUILD_DIR=$work/build
 export MOATLIGHT_SHOTS_DIR=$work/shots
 
 # run_script DISPLAY_OR_NONE ARGS...: the script's output in script.txt, its status in status.

@@ -23,10 +23,12 @@ make_readonly_folder() {  # sets ro and ro_works
   ro_works=yes
   if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null; then
     trap 'umount "$work/ro" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-    ln -s "$data" ro/Data && flight > ro/camera.dat && mount -o remount,ro "$work/ro" && return
+    # Files to lay other files over (mount --bind) once the folder is read-only.
+    ln -s "$data" ro/Data && flight > ro/camera.dat && touch ro/bound.csv ro/bound.png ro/bound.mp4 &&
+      mount -o remount,ro "$work/ro" && return
   fi
   ln -sf "$data" ro/Data && flight > ro/camera.dat
-  chmod a-w ro
+  chmod a-w ro ro/camera.dat
   if touch ro/probe 2>/dev/null; then
     ro=/sys
     ro_works=
@@ -263,4 +265,80 @@ if [ "$(id -u)" = 0 ] && mkdir full && mount -t tmpfs -o size=256k tmpfs full 2>
   echo "Enter on a full disk: $(grep '^Could not save' out.txt)"
 else
   echo "Enter on a full disk: not tried (no tmpfs can be mounted here)"
+fi
+
+# Checked at the start, never failed at the end: a name longer than the file
+# system takes, and a writable file in a folder that takes no new file (the
+# writer's temporary file could not be made), are refused before the window
+# opens, and the file that was there is kept.
+long=$(printf 'n%.0s' $(seq 300))
+for writer in csv png mp4; do
+  # shellcheck disable=SC2046
+  run_demo 120 --windowed --quality low $(command_for $writer "$long.$writer")
+  [ "$exit_status" = 1 ] || fail "$writer, name too long: exit $exit_status"
+  grep -q "(File name too long)$" out.txt || fail "$writer, name too long: no message"
+  ! grep -q "^Camera speed at" out.txt || fail "$writer, name too long: refused only after the start"
+done
+echo "names too long for the file system: refused before the window opens"
+if [ -n "$ro_works" ] && mountpoint -q "$ro"; then
+  # A file of another (writable) file system laid over one of the read-only folder.
+  for writer in csv png mp4; do
+    echo "an earlier run" > "bound.$writer"
+    mount --bind "bound.$writer" "$ro/bound.$writer" || continue
+    # shellcheck disable=SC2046
+    run_demo 120 --windowed --quality low $(command_for $writer "$ro/bound.$writer")
+    umount "$ro/bound.$writer"
+    [ "$exit_status" = 1 ] || fail "$writer, writable file in a read-only folder: exit $exit_status"
+    grep -q "(Read-only file system)$" out.txt || fail "$writer, writable file in a read-only folder: no message"
+    ! grep -q "^Camera speed at" out.txt || fail "$writer, writable file in a read-only folder: refused only after the start"
+    check_file $writer "bound.$writer" kept
+  done
+  echo "a writable file in a read-only folder: refused before the window opens, the file kept"
+fi
+
+# A video follows the same rules as the other writers: a link is followed (the
+# file it names is replaced, the link stays), the permissions of a replaced
+# file are kept, a target that is not a regular file is refused at the start,
+# and an odd window size is recorded (padded to even sides).
+flight > camera.dat
+for mode in 644 600; do
+  echo "an earlier run" > "real$mode.mp4" && chmod $mode "real$mode.mp4" && ln -sf "real$mode.mp4" "link$mode.mp4"
+  run_demo 300 --windowed --quality low --record "link$mode.mp4" --step 0.25
+  [ "$exit_status" = 0 ] || fail "record through a link: exit $exit_status"
+  [ -L "link$mode.mp4" ] || fail "record through a link: the link was replaced"
+  check_file mp4 "real$mode.mp4" whole
+  [ "$(stat -c %a "real$mode.mp4")" = $mode ] || fail "record over a $mode file: mode $(stat -c %a "real$mode.mp4")"
+done
+mkfifo pipe.mp4
+run_demo 120 --windowed --quality low --record pipe.mp4 --step 0.25
+[ "$exit_status" = 1 ] && grep -q "^Error: cannot write the video pipe.mp4 (not a regular file; a video is written into one)$" out.txt ||
+  fail "record into a FIFO: exit $exit_status"
+[ -p pipe.mp4 ] || fail "record into a FIFO: the FIFO was replaced"
+run_demo 300 --windowed --quality low --size 161x121 --record odd.mp4 --step 0.25
+[ "$exit_status" = 0 ] || fail "record at 161x121: exit $exit_status"
+[ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 odd.mp4)" = 162,122 ] ||
+  fail "record at 161x121: the video is not 162x122"
+check_file mp4 odd.mp4 whole
+[ -z "$(leftovers)" ] || fail "the recordings left $(leftovers)"
+echo "video: through a link (modes 644 and 600 kept), a FIFO refused, 161x121 recorded as 162x122"
+
+# A benchmark whose flight could not end within the limit is refused before
+# the window opens, with 2.
+run_demo 60 --windowed --quality low --benchmark --step 1e-7
+[ "$exit_status" = 2 ] && grep -q "^Error: the opening flight of camera.dat would take more than 1000000 frames at a step of 1e-07 s; take a larger --step$" out.txt ||
+  fail "--step 1e-7: exit $exit_status"
+! grep -q "^Camera speed at" out.txt || fail "--step 1e-7: refused only after the start"
+echo "--benchmark --step 1e-7: $(grep '^Error' out.txt)"
+
+# Enter with a writable camera.dat in a folder that takes no new file: the
+# line is appended in place.
+if [ -n "$ro_works" ] && mountpoint -q "$ro"; then
+  flight > bound.dat
+  mount --bind bound.dat "$ro/camera.dat"
+  enter_in "$ro"
+  umount "$ro/camera.dat"
+  grep -q "^Saved viewpoint 3 to camera.dat$" out.txt || fail "Enter in place: no line saying viewpoint 3 was saved"
+  [ "$(head -3 bound.dat)" = "$(flight)" ] && [ "$(wc -l < bound.dat)" = 4 ] && [ "$(tail -1 bound.dat | wc -w)" = 7 ] ||
+    fail "Enter in place did not add one whole line: $(cat bound.dat)"
+  echo "Enter with camera.dat writable in a read-only folder: appended in place, $(tail -1 bound.dat)"
 fi
