@@ -85,11 +85,22 @@ TEST_F(EffectFiles, CreationResultsAndListings) {
         {"GLSL include with a name too long for the system",
          replaced(solidColor, "    out vec4 fragColor;\n", "#include \"" + std::string(5000, 'g') + "\"\n    out vec4 fragColor;\n"),
          fx::ErrorCode::CompileFailed, "case.glfx:7:"},
+        // Each level includes the next twice: 2^13 copies of the last, 32 MB
+        // expanded; refused at the bound instead of freezing the demo.
+        {"GLSL includes that fan out",
+         replaced(solidColor, "    out vec4 fragColor;\n", "#include \"inc/fan0.glsl\"\n    out vec4 fragColor;\n"),
+         fx::ErrorCode::CompileFailed, "expand to more than 16 MB"},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         dir.write("inc/broken.glsl", "// helper\nfloat helper() { return undefinedThing; }\n");
+        constexpr int FAN_LEVELS = 14;
+        for (int level = 0; level < FAN_LEVELS; ++level) {
+            const std::string next = "#include \"fan" + std::to_string(level + 1) + ".glsl\"\n";
+            dir.write("inc/fan" + std::to_string(level) + ".glsl",
+                      level + 1 < FAN_LEVELS ? next + next : "// " + std::string(4000, 'x') + "\n");
+        }
         const std::string path = dir.write("case.glfx", c.text);
         fx::Context context;
         std::unique_ptr<fx::Effect> effect = context.createEffectFromFile(path);
