@@ -74,7 +74,10 @@ grep -q "^Error: could not write the benchmark file /dev/full (No space left on 
 echo "an earlier run" > kept.csv
 printf '%s\n' '0 0 400 0 0 0 0' '-190 -40 440 -0.5 -0.6 0 1' > camera.dat
 run --benchmark kept.csv --step 0.5
-[ "$exit_status" = 1 ] && [ "$(cat kept.csv)" = "an earlier run" ] ||
+# A flight that never ends (speed 0) is refused before the window opens, with 2.
+[ "$exit_status" = 2 ] && [ "$(cat kept.csv)" = "an earlier run" ] ||
   fail "a benchmark that could not run ended with $exit_status and left kept.csv as: $(head -c 200 kept.csv)"
+grep -q "^Error: the opening flight of camera.dat never ends" err.txt && ! grep -q "^Camera speed at" out.txt ||
+  fail "a flight that never ends was not refused before the window opened"
 [ "$(ls -A | grep -c '^\.moatlight-')" = 0 ] || fail "a temporary file was left: $(ls -A)"
 echo "/dev/full: exit 1 with the reason; a failed run keeps the file that was there"

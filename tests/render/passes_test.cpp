@@ -202,15 +202,15 @@ TEST_F(Passes, LowPresetSpreadsShadowAndWaterWorkOverFrames) {
         EXPECT_NEAR(water->reflectionCamera->getPosition().x, 0.0f, 1e-3f);
         light->setPosition({500, 2000, 1, 1});
         lookFrom({50, 200, 300, 1}, {0, 0, 0, 1});
-        drawFrame();  // low: no shadow map, the reflection image only
+        drawFrame();  // low: no shadow map, the refraction image only
         EXPECT_EQ(sameMatrix(scene.shadowMatrix, first), low);
-        EXPECT_NEAR(water->reflectionCamera->getPosition().x, 50.0f, 1e-3f);
+        EXPECT_NEAR(water->reflectionCamera->getPosition().x, low ? 0.0f : 50.0f, 1e-3f);
         const GMatrix16 second = scene.shadowMatrix;
         light->setPosition({-500, 2000, 1, 1});
         lookFrom({90, 200, 300, 1}, {0, 0, 0, 1});
-        drawFrame();  // low: the shadow map again, the refraction image only
+        drawFrame();  // low: the shadow map again, the reflection image only
         EXPECT_FALSE(sameMatrix(scene.shadowMatrix, second));
-        EXPECT_NEAR(water->reflectionCamera->getPosition().x, low ? 50.0f : 90.0f, 1e-3f);
+        EXPECT_NEAR(water->reflectionCamera->getPosition().x, 90.0f, 1e-3f);
     }
 }
 
@@ -240,11 +240,12 @@ TEST_F(Passes, WaterImagesAreDrawnForSurfacesInViewAndInTurnsOnLow) {
     EXPECT_EQ(drawnBy(awayFromWater), "");  // out of view: nothing drawn, the images count as empty
     EXPECT_EQ(first->reflectionDrawn, 0u);
     EXPECT_EQ(drawnBy(towardWater), "abcd");
-    // Low: one image a frame, the oldest first; a surface that comes back into
-    // view gets both of its images at once.
+    // Low: one image a frame, the oldest first, each surface's refraction
+    // before its reflection; a surface that comes back into view gets both of
+    // its images at once.
     ASSERT_TRUE(QualitySettings::byName("low", scene.quality));
     scene.recreateRenderTargets();
-    const std::vector<std::string> expected = {"abcd", "a", "b", "c", "d", "a", "", "abcd", "a"};
+    const std::vector<std::string> expected = {"abcd", "b", "a", "d", "c", "b", "", "abcd", "b"};
     for (size_t frame = 0; frame < expected.size(); ++frame) {
         SCOPED_TRACE("low frame " + std::to_string(frame + 1));
         EXPECT_EQ(drawnBy(frame == 6 ? awayFromWater : towardWater), expected[frame]);
