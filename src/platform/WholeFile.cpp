@@ -70,6 +70,10 @@ bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::s
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, exists ? (existing.st_mode & 07777) : (0666 & ~mask));
+    // And its owner, where the writer may give it away (root writing a user's
+    // file); otherwise the file becomes the writer's, as any new file would.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)::fchown(fd, existing.st_uid, existing.st_gid);
     bool ok = writeAll(fd, bytes, why);
     if (ok && ::fsync(fd) != 0) {
         why = reason();

@@ -7,6 +7,8 @@
 // the target, every write, the flush to the disk and the close are checked,
 // and only then is it renamed onto the target. A write that fails therefore
 // never leaves a part of a file behind nor destroys the file that was there.
+// A replaced file keeps its permissions and (where the writer may give it
+// away) its owner; a link is followed, the file it names is replaced.
 // A target that exists and is not a regular file (a device such as /dev/null,
 // a pipe) is written as it is, every write and the close checked.
 // Returns false with the reason ("No space left on device", …) in why.

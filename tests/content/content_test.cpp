@@ -592,6 +592,8 @@ TEST(Content, TheDataBuildKeepsTheUsersCameraFile) {
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "camera.dat").string(), record = path + GENERATED_SUFFIX;
     const std::string flight = cameraFileText(), older = "1 2 3 0 0 0 1\n", recorded = flight + "5 6 7 0 0 0 1\n";
+    std::string sameSize = flight;
+    sameSize[sameSize.find_first_of("123456789")] = sameSize[sameSize.find_first_of("123456789")] == '9' ? '8' : '9';
     const auto text = [](const std::string& file) {
         std::ifstream in(file);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -608,6 +610,10 @@ TEST(Content, TheDataBuildKeepsTheUsersCameraFile) {
         {"already the flight", flight, std::nullopt, CameraFileOutcome::Unchanged, flight},
         {"viewpoints added by the user", recorded, flight, CameraFileOutcome::KeptTheUsers, recorded},
         {"a file the user made, nothing written before", older, std::nullopt, CameraFileOutcome::KeptTheUsers, older},
+        // A viewpoint edited by hand: the same size as the flight, other bytes.
+        {"the flight edited to a file of the same size", sameSize, flight, CameraFileOutcome::KeptTheUsers, sameSize},
+        {"viewpoints added to an older flight", older + "5 6 7 0 0 0 1\n", older, CameraFileOutcome::KeptTheUsers,
+         older + "5 6 7 0 0 0 1\n"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);

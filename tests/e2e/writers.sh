@@ -106,24 +106,28 @@ done
 [ -z "$(leftovers)" ] || fail "a failed run left $(leftovers)"
 echo "a run that fails after the start keeps the CSV, the picture and the video that were there"
 
-# SIGTERM in the middle of a benchmark: the run ends cleanly with the frames so
-# far, their summary and CSV, and the exit status of the signal.
+# A stop signal in the middle of a benchmark (SIGTERM, SIGINT, SIGHUP): the run
+# ends cleanly with the frames so far, their summary and CSV, and the exit
+# status of that signal.
 printf '0 0 400 0 0 0 0.02\n-190 -40 440 -0.5 -0.6 0 1\n' > camera.dat
-echo "an earlier run" > stopped.csv
-"$program" --windowed --quality low --benchmark stopped.csv --step 0.25 >out.txt 2>&1 &
-pid=$!
-wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
-kill -TERM $pid
-wait_for_exit $pid 60 || fail "the benchmark did not end after SIGTERM"
-pid=
-[ "$exit_status" = 143 ] || fail "SIGTERM: exit $exit_status, expected 143"
-grep -q "^Stopped by SIGTERM before the flight's end: what was measured so far is kept$" out.txt ||
-  fail "SIGTERM: no line saying the run was stopped"
-frames=$(awk '$1 == "frames" { print $2 }' out.txt)
-[ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "SIGTERM: no summary"
-[ "$(grep -c '^[0-9]' stopped.csv)" = "$frames" ] || fail "SIGTERM: the CSV does not hold the $frames frames"
-grep -q "^wrote $frames frames to stopped.csv$" out.txt || fail "SIGTERM: no line saying the CSV was written"
-echo "SIGTERM mid-benchmark: exit 143, $frames frames in the summary and the CSV"
+for signal in TERM INT HUP; do
+  echo "an earlier run" > stopped.csv
+  "$program" --windowed --quality low --benchmark stopped.csv --step 0.25 >out.txt 2>&1 &
+  pid=$!
+  wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
+  kill -$signal $pid
+  wait_for_exit $pid 60 || fail "the benchmark did not end after SIG$signal"
+  pid=
+  expected=$((128 + $(kill -l $signal)))
+  [ "$exit_status" = $expected ] || fail "SIG$signal: exit $exit_status, expected $expected"
+  grep -q "^Stopped by SIG$signal before the flight's end: what was measured so far is kept$" out.txt ||
+    fail "SIG$signal: no line saying the run was stopped"
+  frames=$(awk '$1 == "frames" { print $2 }' out.txt)
+  [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "SIG$signal: no summary"
+  [ "$(grep -c '^[0-9]' stopped.csv)" = "$frames" ] || fail "SIG$signal: the CSV does not hold the $frames frames"
+  grep -q "^wrote $frames frames to stopped.csv$" out.txt || fail "SIG$signal: no line saying the CSV was written"
+  echo "SIG$signal mid-benchmark: exit $expected, $frames frames in the summary and the CSV"
+done
 
 # Standard output closed: the demo's lines go nowhere, never into the CSV.
 "$program" --windowed --quality low --benchmark closed.csv --step 0.25 --frames 40 >&- 2>err.txt &
@@ -342,3 +346,22 @@ if [ -n "$ro_works" ] && mountpoint -q "$ro"; then
     fail "Enter in place did not add one whole line: $(cat bound.dat)"
   echo "Enter with camera.dat writable in a read-only folder: appended in place, $(tail -1 bound.dat)"
 fi
+
+# An ffmpeg that takes every frame and then fails, or dies, at the end: the
+# video is not put in place, the one that was there is kept, and the reason is
+# ffmpeg's status.
+mkdir fake
+flight > camera.dat
+for ending in "exit 3;ffmpeg failed (exit status 3)" "kill -9 \$\$;ffmpeg was killed (signal 9)"; do
+  printf '#!/bin/sh\ncat >/dev/null\necho partial > "$(eval echo \\${$#})"\n%s\n' "${ending%%;*}" > fake/ffmpeg
+  chmod +x fake/ffmpeg
+  echo "an earlier run" > failed.mp4
+  PATH=$work/fake:$PATH run_demo 300 --windowed --quality low --record failed.mp4 --step 0.25
+  [ "$exit_status" = 1 ] || fail "ffmpeg ending with '${ending%%;*}': exit $exit_status"
+  grep -qF "Error: the video failed.mp4 was not written: ${ending#*;}" out.txt ||
+    fail "ffmpeg ending with '${ending%%;*}': no message naming its status"
+  ! grep -q "^recorded " out.txt || fail "ffmpeg ending with '${ending%%;*}': reported written"
+  check_file mp4 failed.mp4 kept
+  [ -z "$(leftovers)" ] || fail "ffmpeg ending with '${ending%%;*}': left $(leftovers)"
+  echo "ffmpeg ending with '${ending%%;*}': exit 1, $(grep '^Error: the video' out.txt)"
+done

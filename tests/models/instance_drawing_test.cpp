@@ -2,9 +2,11 @@
 // matrices put them, and a hidden mesh is never drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "Image.h"
 #include "TgaWriter.h"
@@ -90,6 +92,34 @@ TEST_F(InstanceDrawing, SkinnedVerticesFollowTheBones) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     instance.render(0, 0, &camera.view, nullptr, 0);
     EXPECT_GT(litAround(*target, pixelOf(-2), pixelOf(2), 3), 40);
+    delete layout;
+}
+
+// The shadow pass draws a skinned model in its pose as well: the light's depth
+// lands where the bone matrices put the vertices, so shadows dance with the
+// dwarves.
+TEST_F(InstanceDrawing, TheShadowPassDrawsThePose) {
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("skinned_tree.x"), 1.0f, 0);
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout);
+    // Pixels in a square around (x, y) that the pass wrote depth to.
+    const auto depthAround = [&](int cx, int cy) {
+        target->bind();
+        std::vector<float> depth(7 * 7);
+        glReadPixels(cx - 3, cy - 3, 7, 7, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        return static_cast<int>(std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
+    };
+    instance.render(0, 0, &camera.view, nullptr, PASS_SHADOW);
+    EXPECT_GT(depthAround(pixelOf(1), pixelOf(2)), 40);
+    EXPECT_EQ(depthAround(pixelOf(1), pixelOf(-2)), 0);
+    // The root bone turned half round about z: the quad's depth moves to (1, -2).
+    GBone* root = instance.skeleton->rootBone;
+    root->angles = {0, 0, std::numbers::pi_v<float>, 0};
+    root->updateTransforms(nullptr);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    instance.render(0, 0, &camera.view, nullptr, PASS_SHADOW);
+    EXPECT_EQ(depthAround(pixelOf(1), pixelOf(2)), 0);
+    EXPECT_GT(depthAround(pixelOf(1), pixelOf(-2)), 40);
     delete layout;
 }
 

@@ -7,14 +7,31 @@
 # a test's folder: one that deleted its output file once took /dev/full with
 # it when run as root.
 #   tests/mutations/check.sh [BUILD_DIR [FILE_REGEX]]   (after a build; minutes)
-# FILE_REGEX limits the run to the mutations of the files it matches.
+# FILE_REGEX limits the run to the mutations of the files it matches;
+# MUTATIONS names another list. A mutation whose text is no longer in its file
+# fails the run with its name: the list is kept true as the code moves. Only
+# the programs the named tests run are built for each mutation.
 # Each line of mutations.txt: FILE, TEXT, REPLACEMENT and CTEST_REGEX separated
 # by tabs (no field empty: tabs in a row count as one); \n in TEXT and
 # REPLACEMENT is a line break.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+list=${MUTATIONS:-$(dirname "$0")/mutations.txt}
 survivors=0
+# The build targets of the programs that the tests matching a regex run: the
+# files of the build folder their commands name (a target is named as its file).
+targets_of() {
+  (cd "$build" && ctest -R "$1" --show-only=json-v1) | python3 -c '
+import json, os, sys
+build = sys.argv[1]
+names = {"demo_data"}
+for test in json.load(sys.stdin)["tests"]:
+    for word in test.get("command", []):
+        if word.startswith(build + "/") and os.path.isfile(word) and os.access(word, os.X_OK):
+            names.add(os.path.basename(word))
+print(" ".join(sorted(names)))' "$build"
+}
 while IFS=$'\t' read -r file text replacement tests; do
   [[ -z $file || $file == \#* ]] && continue
   [[ -z ${2:-} || $file =~ ${2:-} ]] || continue
@@ -27,7 +44,8 @@ if source.count(text) != 1:
     sys.exit(1)
 open(path, "w").write(source.replace(text, replacement))
 PY
-  if ! cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1 </dev/null; then
+  # shellcheck disable=SC2046 # the targets are words
+  if ! cmake --build "$build" -j"$(nproc)" --target $(targets_of "$tests") >/dev/null 2>&1 </dev/null; then
     verdict="DOES NOT BUILD (the mutation tests nothing)"
     survivors=$((survivors + 1))
   elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" >/dev/null 2>&1 </dev/null); then
@@ -40,7 +58,7 @@ PY
   mv "$root/$file.orig" "$root/$file"
   touch "$root/$file"
   echo "$file: '$text' -> '$replacement': $verdict"
-done <"$(dirname "$0")/mutations.txt"
+done <"$list"
 cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1
 echo "$survivors mutation(s) survived"
 [ "$survivors" = 0 ]

@@ -127,3 +127,57 @@ TEST_F(LevelFiles, AreLeftUnusedWhenDamagedOrMadeFromAnotherImage) {
         EXPECT_EQ(file.levelCount(), 0);
     }
 }
+
+// The image is known by all of its bytes: a change in its first, middle or last
+// block (the hash reads 64 kB at a time, eight bytes a step and the last few
+// one by one), or of its size, leaves the level file unused. And each header
+// field is checked against the file.
+TEST_F(LevelFiles, AnyChangeOfTheImageOrTheHeaderIsSeen) {
+    writeTga(image, picture(256, 128));  // two blocks and more, and a tail that is no multiple of 8
+    std::string why;
+    ASSERT_TRUE(writeLevelFile(image, READ_BUILD_MIPMAPS, why)) << why;
+    const std::string original = readAll(image), originalLevels = readAll(levels);
+    ASSERT_GT(original.size(), 65536u + 8u);
+    ASSERT_NE(original.size() % 8, 0u);
+    using Bytes = std::function<void(std::string&)>;
+    const std::vector<std::pair<const char*, Bytes>> imageChanges = {
+        {"first byte", [](std::string& b) { b[0] ^= 1; }},
+        {"last byte of the first block", [](std::string& b) { b[65535] ^= 1; }},
+        {"first byte of the second block", [](std::string& b) { b[65536] ^= 1; }},
+        {"middle", [](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x40); }},
+        {"last byte", [](std::string& b) { b.back() ^= 1; }},
+        {"a byte appended", [](std::string& b) { b.push_back('\0'); }},
+        {"the last byte cut", [](std::string& b) { b.pop_back(); }},
+    };
+    for (const auto& [name, change] : imageChanges) {
+        SCOPED_TRACE(name);
+        std::string bytes = original;
+        change(bytes);
+        writeAll(image, bytes);
+        LevelFile file;
+        EXPECT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Unusable);
+        EXPECT_NE(why.find("made from another"), std::string::npos) << why;
+    }
+    writeAll(image, original);
+    const std::vector<std::pair<const char*, Bytes>> headerChanges = {
+        {"read flags", [](std::string& b) { putU32(b, 8, READ_BUILD_MIPMAPS | READ_ORIGIN_UL); }},
+        {"width", [](std::string& b) { putU32(b, 12, 512); }},
+        {"height", [](std::string& b) { putU32(b, 16, 64); }},
+        {"level count", [](std::string& b) { putU32(b, 20, 8); }},
+        {"image size", [](std::string& b) { b[24] ^= 1; }},
+        {"image hash, first byte", [](std::string& b) { b[32] ^= 1; }},
+        {"image hash, last byte", [](std::string& b) { b[39] = static_cast<char>(b[39] ^ 0x40); }},
+    };
+    for (const auto& [name, change] : headerChanges) {
+        SCOPED_TRACE(name);
+        std::string bytes = originalLevels;
+        change(bytes);
+        writeAll(levels, bytes);
+        LevelFile file;
+        EXPECT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Unusable);
+        EXPECT_EQ(file.levelCount(), 0);
+    }
+    writeAll(levels, originalLevels);
+    LevelFile file;
+    EXPECT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Yes) << why;
+}

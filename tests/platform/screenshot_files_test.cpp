@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/ScreenCapture.h"
 #include "platform/ScreenshotFiles.h"
 
 namespace fs = std::filesystem;
@@ -62,4 +63,37 @@ TEST(ScreenshotFiles, AFolderThatCannotBeMadeIsAReason) {
     std::string why;
     EXPECT_EQ(reserveScreenshotFile("/proc/no-such-place/screenshots", 0, why), "");
     EXPECT_NE(why.find("cannot make the folder"), std::string::npos) << why;
+}
+
+// A frame of another size is fitted into the video's: scaled as a whole
+// (its aspect kept) and centred, with black bars where it does not reach.
+TEST(ScreenCapture, AFrameOfAnotherSizeIsScaledAndCentred) {
+    struct Case {
+        int fromW, fromH, toW, toH;
+        int left, top, width, height;  // where the picture lands
+    } cases[] = {
+        {4, 2, 8, 8, 0, 2, 8, 4},    // wider: bars above and below
+        {2, 4, 8, 8, 2, 0, 4, 8},    // taller: bars left and right
+        {16, 16, 8, 8, 0, 0, 8, 8},  // the same shape, smaller
+        {10, 4, 20, 12, 0, 2, 20, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " into " + std::to_string(c.toW) + "x" +
+                     std::to_string(c.toH));
+        CapturedImage frame;
+        frame.width = c.fromW;
+        frame.height = c.fromH;
+        for (int i = 0; i < c.fromW * c.fromH; ++i) frame.rgba.insert(frame.rgba.end(), {200, 100, 50, 255});
+        const CapturedImage fitted = fitImage(frame, c.toW, c.toH);
+        ASSERT_EQ(fitted.width, c.toW);
+        ASSERT_EQ(fitted.height, c.toH);
+        for (int y = 0; y < c.toH; ++y) {
+            for (int x = 0; x < c.toW; ++x) {
+                const bool inside = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+                const std::uint8_t* p = fitted.pixel(x, y);
+                EXPECT_EQ(p[0], inside ? 200 : 0) << x << "," << y;
+                EXPECT_EQ(p[3], 255) << x << "," << y;
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/WholeFile.h"
 
@@ -84,4 +86,73 @@ TEST(WholeFile, DevicesAndMissingFoldersSayWhy) {
     EXPECT_EQ(why, "No such file or directory");
     EXPECT_FALSE(canWriteFile(fs::temp_directory_path().string(), why));
     EXPECT_EQ(why, "it is a folder");
+}
+
+// A file written over keeps its permissions and, where the writer may give it
+// away, its owner; a link is followed (the file it names is replaced, the link
+// stays).
+TEST(WholeFile, AReplacedFileKeepsItsModeOwnerAndLink) {
+    Folder folder;
+    std::string why;
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+        const fs::path file = folder.path / "kept.csv";
+        ASSERT_TRUE(writeWholeFile(file.string(), "first", why)) << why;
+        fs::permissions(file, mode);
+        ASSERT_TRUE(writeWholeFile(file.string(), "second", why)) << why;
+        EXPECT_EQ(fs::status(file).permissions(), mode) << std::oct << static_cast<int>(mode);
+        EXPECT_EQ(contents(file), "second");
+    }
+    const fs::path target = folder.path / "target.png", link = folder.path / "link.png";
+    ASSERT_TRUE(writeWholeFile(target.string(), "old picture", why)) << why;
+    fs::create_symlink(target.filename(), link);
+    ASSERT_TRUE(writeWholeFile(link.string(), "new picture", why)) << why;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(target), "new picture");
+    EXPECT_EQ(folder.entries(), 3u);  // kept.csv, the target and the link: no temporary file
+    if (::geteuid() == 0) {
+        const fs::path owned = folder.path / "owned.csv";
+        ASSERT_TRUE(writeWholeFile(owned.string(), "theirs", why)) << why;
+        ASSERT_EQ(::chown(owned.c_str(), 4321, 4322), 0);
+        ASSERT_TRUE(writeWholeFile(owned.string(), "still theirs", why)) << why;
+        struct stat status {};
+        ASSERT_EQ(::stat(owned.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 4321u);
+        EXPECT_EQ(status.st_gid, 4322u);
+    }
+}
+
+// A FIFO is written into as it is, never replaced by a file.
+TEST(WholeFile, AFifoIsWrittenInPlace) {
+    Folder folder;
+    const fs::path fifo = folder.path / "stream.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = contents(fifo); });
+    std::string why;
+    EXPECT_TRUE(writeWholeFile(fifo.string(), "rows\n", why)) << why;
+    reader.join();
+    EXPECT_EQ(received, "rows\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(folder.entries(), 1u);
+}
+
+// The check before a run makes what the writer will make: a name longer than
+// the file system takes fails it, and so does the folder of an existing file
+// that cannot take the temporary file (when permissions can forbid it here).
+TEST(WholeFile, TheCheckFailsWhatTheWriteWouldFail) {
+    Folder folder;
+    std::string why;
+    EXPECT_FALSE(canWriteFile((folder.path / (std::string(300, 'n') + ".csv")).string(), why));
+    EXPECT_EQ(why, "File name too long");
+    EXPECT_TRUE(canWriteFile((folder.path / "fine.csv").string(), why)) << why;
+    EXPECT_EQ(folder.entries(), 0u);  // the probes leave nothing behind
+    if (::geteuid() != 0) {
+        const fs::path shut = folder.path / "shut";
+        fs::create_directories(shut);
+        std::ofstream(shut / "kept.csv") << "kept";
+        fs::permissions(shut, fs::perms(0500));
+        EXPECT_FALSE(canWriteFile((shut / "kept.csv").string(), why));
+        EXPECT_EQ(why, "Permission denied");
+        fs::permissions(shut, fs::perms(0700));
+    }
 }

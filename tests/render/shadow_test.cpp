@@ -1,6 +1,13 @@
 // Shadows in a small scene: a block floating over a plane.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "render/GWaterGrid.h"
+#include "render/QualitySettings.h"
+#include "render/ShadowRegion.h"
 #include "render/frame_fixture.h"
 
 class Shadows : public FrameFixture {};
@@ -126,4 +133,75 @@ TEST_F(Shadows, OnlyTheTexelsTheFrameReadsAreDrawn) {
     drawFrame();
     EXPECT_TRUE(scene.lastShadowRegion.empty());
     delete layout;
+}
+
+namespace {
+
+std::vector<std::uint8_t> textureImage(GLuint texture, int w, int h) {
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixels whose colour differs by more than one step in a channel.
+long differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    long count = 0;
+    for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c) differs = differs || std::abs(int(a[i + c]) - int(b[i + c])) > 1;
+        count += differs ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+// The map drawn only over the texels the views read gives the same pictures as
+// the whole map: the scene image and the water's reflection and refraction
+// images, up to the views' edges, where the soft-shadow filter reads beyond
+// the texels looked up. What lies outside the region is made wrong on purpose
+// (the map cleared to depth 0: in shadow everywhere), so a read there shows.
+TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
+    GScene& scene = GScene::instance();
+    std::unique_ptr<GModelLayout> layout(GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0));
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout.get());
+    scene.addModelInstance(&instance);
+    GWaterGrid water(layout->meshes[0]);  // the plane as water: it reflects and refracts the block
+    scene.addGrid(&water);
+    scene.createLights({GVec4f(900, 1500, 300, 1)}, {GVec4f(1, 1, 1, 1)});
+    const QualitySettings saved = scene.quality;
+    struct Pictures {
+        std::vector<std::uint8_t> scene, reflection, refraction;
+    };
+    const auto draw = [&] {
+        drawFrame();
+        const int w = static_cast<int>(water.targetWidth), h = static_cast<int>(water.targetHeight);
+        return Pictures{image, textureImage(water.reflectionTexture, w, h), textureImage(water.refractionTexture, w, h)};
+    };
+    // Close over one corner, looking across the block: a part of the map.
+    for (const auto& [eye, target] : {std::pair{GVec4f(70, 45, 90, 1), GVec4f(-10, 0, 0, 1)},
+                                      std::pair{GVec4f(-80, 60, -60, 1), GVec4f(20, 0, 10, 1)}}) {
+        lookFrom(eye, target);
+        scene.quality.shadowMapEveryOtherFrame = true;  // the whole map, drawn this frame
+        scene.shadowMapFilled = false;
+        const Pictures whole = draw();
+        scene.quality = saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.shadowTarget.framebuffer);
+        glClearDepth(0.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const Pictures part = draw();
+        const TexelRect region = scene.lastShadowRegion;
+        const long regionTexels = static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0);
+        ASSERT_FALSE(region.empty());
+        ASSERT_LT(regionTexels, static_cast<long>(scene.shadowTarget.width) * scene.shadowTarget.height)
+            << "the view must read only a part of the map";
+        EXPECT_EQ(differing(part.scene, whole.scene), 0);
+        EXPECT_EQ(differing(part.reflection, whole.reflection), 0);
+        EXPECT_EQ(differing(part.refraction, whole.refraction), 0);
+    }
 }
