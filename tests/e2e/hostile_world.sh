@@ -108,7 +108,9 @@ if [ -n "${HOSTILE_WORLD_DEEP:-}" ]; then
   cp "$camera" camera.dat
   setsid "$program" --windowed --quality low --frames 2 >out.txt 2>&1 &
   pid=$!
-  sleep 0.3
+  # Stopped while a model's trial import runs in its child process.
+  for _ in $(seq 1 1000); do pgrep -P $pid >/dev/null && break; sleep 0.005; done
+  pgrep -P $pid >/dev/null || fail "no model trial was seen to start"
   kill -STOP -- -$pid
   sleep 35
   kill -CONT -- -$pid

@@ -48,7 +48,8 @@ PY
   if ! cmake --build "$build" -j"$(nproc)" --target $(targets_of "$tests") >/dev/null 2>&1 </dev/null; then
     verdict="DOES NOT BUILD (the mutation tests nothing)"
     survivors=$((survivors + 1))
-  elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" >/dev/null 2>&1 </dev/null); then
+  # A test that hangs under a mutation is stopped and counts as failing.
+  elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" --timeout 900 >/dev/null 2>&1 </dev/null); then
     verdict="SURVIVED"
     survivors=$((survivors + 1))
   else

@@ -1,6 +1,7 @@
 // Shadows in a small scene: a block floating over a plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -204,4 +205,54 @@ TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
         EXPECT_EQ(differing(part.reflection, whole.reflection), 0);
         EXPECT_EQ(differing(part.refraction, whole.refraction), 0);
     }
+    // Straight down on the lit plane, under a light straight above: the
+    // view's edges run along the region's edges, where the soft-shadow taps
+    // reach past the texels the edge pixels look up.
+    scene.grids.clear();
+    scene.lights.front()->setPosition({0, 2000, 1, 1});
+    for (const GVec4f& eye : {GVec4f(10, 80, 5, 1), GVec4f(-20, 60, 15, 1)}) {
+        lookFrom(eye, {eye.x, 0, eye.z - 0.001f, 1});
+        scene.quality.shadowMapEveryOtherFrame = true;
+        scene.shadowMapFilled = false;
+        drawFrame();
+        const std::vector<std::uint8_t> whole = image;
+        scene.quality = saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.shadowTarget.framebuffer);
+        glClearDepth(0.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        drawFrame();
+        ASSERT_FALSE(scene.lastShadowRegion.empty());
+        EXPECT_EQ(differing(image, whole), 0) << "looking down from " << eye.x << ", " << eye.y << ", " << eye.z;
+    }
+}
+
+// The region reaches past the texels the views look up as far as the soft
+// filter reads: its taps lie one texel to either side of the looked-up point,
+// and each is read bilinearly, one texel further.
+TEST_F(Shadows, TheRegionReachesAsFarAsTheFilterReads) {
+    constexpr int FILTER_READS = 2;
+    GScene& scene = GScene::instance();
+    std::unique_ptr<GModelLayout> layout(GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0));
+    ASSERT_NE(layout, nullptr);
+    GModelInstance instance(layout.get());
+    scene.addModelInstance(&instance);
+    scene.createLights({GVec4f(900, 1500, 300, 1)}, {GVec4f(1, 1, 1, 1)});
+    lookFrom({70, 45, 90, 1}, {-10, 0, 0, 1});
+    drawFrame();  // places the light's camera and draws the region
+    GCamera* light = scene.lights.front()->camera;
+    const GMatrix16 lightViewProjection = light->projection * light->view;
+    const int width = static_cast<int>(scene.shadowTarget.width), height = static_cast<int>(scene.shadowTarget.height);
+    WorldBox receivers;
+    const GBoundingSphere* sphere = instance.getBoundingSphere();
+    ASSERT_NE(sphere, nullptr);
+    receivers.addSphere(sphere->center, sphere->radius);
+    const TexelRect lookedUp = texelsSeen(camera, receivers, lightViewProjection, width, height, 0);
+    const TexelRect region = scene.lastShadowRegion;
+    ASSERT_FALSE(lookedUp.empty());
+    EXPECT_LE(region.x0, std::max(lookedUp.x0 - FILTER_READS, 0));
+    EXPECT_LE(region.y0, std::max(lookedUp.y0 - FILTER_READS, 0));
+    EXPECT_GE(region.x1, std::min(lookedUp.x1 + FILTER_READS, width));
+    EXPECT_GE(region.y1, std::min(lookedUp.y1 + FILTER_READS, height));
 }
