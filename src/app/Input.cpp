@@ -3,8 +3,11 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <filesystem>
 #include <iostream>
+#include <string>
 
+#include "app/DemoFolders.h"
 #include "app/GApplication.h"
 #include "app/InputSource.h"
 #include "hud/GTextRenderer.h"
@@ -14,6 +17,8 @@
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
 #include "render/SceneFlags.h"
+#include "platform/RegularFiles.h"
+#include "platform/WholeFile.h"
 
 bool GlfwInputSource::isKeyDown(int key) { return glfwGetKey(window, key) == GLFW_PRESS; }
 
@@ -34,15 +39,37 @@ void toggle(int& word, int bit, const char* whenSet, const char* whenClear) {
     GTextRenderer::instance().addMessage(text);
 }
 
-// Enter: the current pose becomes the last viewpoint of camera.dat.
+// The user's copy of camera.dat, made from the installed one before the first
+// save; true when there is nothing to make.
+bool makeUserCopy(const DemoFolders& folders, std::string& why) {
+    if (folders.viewpointsSeed.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::exists(folders.viewpointsSaved, ec)) return true;
+    std::filesystem::create_directories(std::filesystem::path(folders.viewpointsSaved).parent_path(), ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    std::string flight;
+    if (!readRegularFile(folders.viewpointsSeed, MAX_VIEWPOINT_FILE_BYTES, flight, why)) return false;
+    return writeWholeFile(folders.viewpointsSaved, flight, why);
+}
+
+// Enter: the current pose becomes the last viewpoint of camera.dat (the
+// user's own copy of it when the demo runs from a folder it may not write,
+// made from the installed one on first use).
 void saveViewpoint() {
     GCamera* camera = GScene::instance().getCurrentCamera();
     if (camera == nullptr) return;
+    const DemoFolders& folders = runningFolders();
+    const std::string shown = folders.shown(folders.viewpointsSaved);
     std::string why;
-    const int number = appendViewpoint(VIEWPOINT_FILE, camera->getPosition(), camera->getRotation(), why);
-    const std::string text = number >= 0 ? "Saved viewpoint " + std::to_string(number) + " to " + VIEWPOINT_FILE
-                                         : "Could not save the viewpoint to " + std::string(VIEWPOINT_FILE) + " (" +
-                                               why + ")";
+    int number = -1;
+    if (makeUserCopy(folders, why)) {
+        number = appendViewpoint(folders.viewpointsSaved, camera->getPosition(), camera->getRotation(), why);
+    }
+    const std::string text = number >= 0 ? "Saved viewpoint " + std::to_string(number) + " to " + shown
+                                         : "Could not save the viewpoint to " + shown + " (" + why + ")";
     (number >= 0 ? std::cout : std::cerr) << text << std::endl;
     GTextRenderer::instance().addMessage(text);
 }

@@ -140,6 +140,11 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
                 return invalid("--record needs a video file name, for example flight.mp4");
             }
             options.recordPath = args[++i];
+        } else if (arg == "--data") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return invalid("--data needs the folder that holds Data and camera.dat");
+            }
+            options.dataFolder = args[++i];
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
@@ -157,7 +162,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--data DIR] [--help] [--version]\n"
            "  --windowed   open a window instead of going fullscreen (F11 switches at run time)\n"
            "  --fullscreen go fullscreen (the default)\n"
            "  --size WIDTHxHEIGHT\n"
@@ -192,6 +197,9 @@ void printUsage(std::ostream& out) {
            "  --record FILE.mp4\n"
            "               a video of the opening flight at a fixed step (1/30 s unless --step),\n"
            "               every frame encoded by ffmpeg; the demo ends with the flight\n"
+           "  --data DIR   read Data and camera.dat from DIR (also MOATLIGHT_DATA=DIR); by\n"
+           "               default the working folder when it holds Data, else the folder\n"
+           "               beside the program, else the installed data folder\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";

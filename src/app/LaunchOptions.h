@@ -25,6 +25,7 @@ struct LaunchOptions {
     std::string benchmarkCsv;      // one row per frame of the benchmark, when set
     std::string recordPath;        // a video of the opening flight through ffmpeg, when set
     std::vector<int> pressedKeys;  // function keys (1 = F1) pressed once before the first frame
+    std::string dataFolder;        // --data: the folder that holds Data and camera.dat, when named
     std::string error;    // why the arguments were not accepted
 
     // The step of a benchmark or a recording when --step does not give one.

@@ -3,9 +3,17 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <iostream>
 
+#include "app/DemoFolders.h"
 #include "app/DisplayLoss.h"
 #include "app/FrameDriver.h"
 #include "app/GApplication.h"
@@ -138,6 +146,41 @@ void printEndReports(const LaunchOptions& options, long framesDrawn) {
     }
 }
 
+// Finds the data folder and makes it the working folder; the names given for
+// what the run writes are made whole paths first, so that they still mean the
+// folder the demo was started in. 0, or 2 after saying where it looked.
+int enterDataFolder(LaunchOptions& options) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string started = fs::weakly_canonical(fs::current_path(ec), ec).string();
+    std::string named = options.dataFolder;
+    if (const char* environment = std::getenv("MOATLIGHT_DATA"); named.empty() && environment != nullptr)
+        named = environment;
+    std::vector<std::string> lookedIn;
+    const std::string data = findDataFolder(named, defaultDataCandidates(), lookedIn);
+    if (data.empty()) {
+        std::string folders;
+        for (const std::string& folder : lookedIn) folders += (folders.empty() ? "" : ", ") + folder;
+        std::cerr << "Error: no Data folder in " << folders
+                  << "; name the folder that holds Data and camera.dat with --data DIR or MOATLIGHT_DATA=DIR"
+                  << std::endl;
+        return 2;
+    }
+    if (data != started) {
+        for (std::string* path : {&options.screenshotPath, &options.benchmarkCsv, &options.recordPath}) {
+            if (!path->empty()) *path = (fs::path(started) / *path).string();
+        }
+        if (::chdir(data.c_str()) != 0) {
+            std::cerr << "Error: cannot work in the data folder " << data << " (" << std::strerror(errno) << ")"
+                      << std::endl;
+            return 2;
+        }
+        std::cout << "Reading the demo's data from " << data << "\n" << std::flush;
+    }
+    useDemoFolders(foldersFor(data, started, userDataHome(), isInstalledDataFolder(data)));
+    return 0;
+}
+
 int endDemo(int exitCode) {
     GSoundManager::instance()->shutdown();
     GApplication::instance().closeWindow();
@@ -146,9 +189,11 @@ int endDemo(int exitCode) {
 
 }  // namespace
 
-int runProgram(const LaunchOptions& options) {
+int runProgram(const LaunchOptions& launch) {
     installStopSignals();
     watchForDisplayLoss();
+    LaunchOptions options = launch;
+    if (const int missing = enterDataFolder(options); missing != 0) return missing;
     RunOutputs outputs(options);
     if (const int refused = outputs.prepare(); refused != 0) return refused;
     QualitySettings quality;

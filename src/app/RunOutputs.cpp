@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 
+#include "app/DemoFolders.h"
 #include "app/GApplication.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StopSignals.h"
@@ -70,7 +71,7 @@ int RunOutputs::prepare() {
         // scene set-up gives them): a flight that cannot end is said before
         // the window opens.
         std::ostringstream quiet;
-        const long frames = framesOfFlight(loadViewpoints(VIEWPOINT_FILE, quiet), options.startViewpoint, options.fixedStep);
+        const long frames = framesOfFlight(loadViewpoints(runningFolders().viewpointsRead, quiet), options.startViewpoint, options.fixedStep);
         if (const std::string problem = flightProblem(frames, options.fixedStep); !problem.empty()) {
             std::cerr << "Error: " << problem << std::endl;
             return 2;

@@ -1,5 +1,7 @@
 #include "app/SceneSetup.h"
 
+#include "app/DemoFolders.h"
+
 #include <iostream>
 
 #include "models/GModelInstance.h"
@@ -46,7 +48,7 @@ void startModelTrials() {
 
 int setUpScene() {
     GScene& scene = GScene::instance();
-    scene.setViewpoints(loadViewpoints());
+    scene.setViewpoints(loadViewpoints(runningFolders().viewpointsRead));
     scene.pathPosition = 0.0;
     scene.currentViewpoint = 0;
 

@@ -4,17 +4,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/DemoFolders.h"
 #include "hud/GTextRenderer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/ScreenshotFiles.h"
 
-namespace {
-constexpr const char* SCREENSHOT_FOLDER = "screenshots";  // in the working folder, beside camera.dat
-}
-
 std::string saveScreenshotOfFrame(int width, int height) {
     std::string why;
-    const std::string path = reserveScreenshotFile(SCREENSHOT_FOLDER, std::time(nullptr), why);
+    const std::string path = reserveScreenshotFile(runningFolders().screenshots, std::time(nullptr), why);
     if (!path.empty()) {
         std::string problem;
         if (writePng(captureFramebuffer(width, height), path, problem)) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The installed program as a user gets it: the Debian package that CPack makes
+# from the build, installed on this machine, run from an empty folder under
+# Xvfb (its picture checked against a reference frame), a viewpoint recorded
+# with Enter into the user's copy of camera.dat, then the package removed:
+# nothing may stay behind but the user's own files. Needs root (dpkg); CI's
+# deep tier runs it.
+#   scripts/package-test.sh [BUILD_DIR]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+fail() {
+  echo "package test: $*" >&2
+  [ -f "$work/out.txt" ] && grep -v "^Using technique" "$work/out.txt" | tail -20 >&2
+  exit 1
+}
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; dpkg -r moatlight >/dev/null 2>&1; rm -rf "$work"' EXIT
+[ "$(id -u)" = 0 ] || fail "installing a package needs root"
+! dpkg-query -W -f='${Status}' moatlight 2>/dev/null | grep -q "install ok" || fail "moatlight is installed already"
+
+(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(find "$work/package" -maxdepth 1 -name 'moatlight_*.deb' | head -n 1)
+[ -n "$deb" ] || fail "cpack made no .deb"
+echo "package: $(basename "$deb"), depends on: $(dpkg-deb -f "$deb" Depends)"
+dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
+command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
+[ -f /usr/share/man/man6/moatlight.6 ] || fail "no manual page"
+installed=$(dpkg -L moatlight | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
+
+# From an empty folder, as the package installed it; HOME a folder of the test's.
+mkdir -p "$work/empty" "$work/home"
+cd "$work/empty" || exit 1
+export HOME=$work/home ALSOFT_DRIVERS=null
+unset XDG_DATA_HOME
+"$root/tests/with-xvfb.sh" moatlight --windowed --frames 2 --screenshot shot.png >"$work/out.txt" 2>&1 ||
+  fail "the installed demo failed from an empty folder"
+grep -q "^Reading the demo's data from /usr/share/moatlight$" "$work/out.txt" || fail "no line naming the data folder"
+[ "$("$build/tests/screen_probe" size shot.png)" = 1280x1024 ] || fail "no whole picture in shot.png"
+"$root/tests/with-xvfb.sh" moatlight --windowed --step 0.35 --viewpoint 19 --frames 2 --screenshot overview.png \
+  >"$work/out.txt" 2>&1 || fail "the installed demo failed at viewpoint 19"
+"$build/tests/frame_compare" overview.png "$root/tests/reference/castle-overview.png" "$work/differences" ||
+  fail "the installed demo's picture differs from the reference frame"
+echo "installed demo from an empty folder: its picture matches the reference frame"
+
+# Enter: the user's copy of camera.dat is made from the installed one and grows.
+copy=$HOME/.local/share/moatlight/camera.dat
+lines=$(grep -c '' /usr/share/moatlight/camera.dat)
+"$root/tests/with-xvfb.sh" bash -c '
+  moatlight --windowed --quality low >"$1/out.txt" 2>&1 &
+  demo=$!
+  for _ in $(seq 1 600); do grep -q "^Camera speed at" "$1/out.txt" && break; sleep 0.2; done
+  xdotool keydown Return; sleep 0.3; xdotool keyup Return
+  for _ in $(seq 1 300); do grep -q "viewpoint" "$1/out.txt" && break; sleep 0.2; done
+  xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+  wait $demo' _ "$work" || fail "the installed demo did not end with Escape"
+grep -q "^Saved viewpoint $((lines - 0)) to $copy$" "$work/out.txt" || fail "Enter did not save into $copy"
+[ "$(grep -c '' "$copy")" = $((lines + 1)) ] || fail "the user's camera.dat does not hold one line more than the installed one"
+echo "Enter: $(grep '^Saved viewpoint' "$work/out.txt")"
+
+# Removed: every installed file gone, the user's files kept.
+dpkg -r moatlight >/dev/null || fail "dpkg -r failed"
+for f in $installed; do [ ! -e "$f" ] || fail "$f stayed after the package was removed"; done
+[ ! -e /usr/share/moatlight ] || fail "/usr/share/moatlight stayed after the package was removed"
+[ -f "$copy" ] && [ -f shot.png ] || fail "the user's files went with the package"
+echo "removed: $(echo "$installed" | wc -l) installed files gone, the user's camera.dat and pictures kept"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the demo reads its files and where it writes what the user makes.
+// The demo runs in its data folder (the folder that holds Data and
+// camera.dat): the working folder when it holds Data, as always; else the
+// folder beside the program (a build folder), else the installed data folder;
+// or the folder --data or MOATLIGHT_DATA names.
+struct DemoFolders {
+    std::string data;           // absolute; the demo's working folder once started
+    std::string started;        // the working folder the demo was started in
+    std::string viewpointsRead;   // the camera.dat the flight reads
+    std::string viewpointsSaved;  // the camera.dat Enter appends to
+    // Copied to viewpointsSaved before the first save when it is not there yet
+    // (the installed flight, for the user's own copy); empty when the two are one.
+    std::string viewpointsSeed;
+    std::string screenshots;  // the folder F12 saves into
+    // How a camera.dat is named in messages: as "camera.dat" in the data folder
+    // the demo was started in, by its whole path elsewhere.
+    std::string shown(const std::string& path) const;
+};
+
+// The first of the candidates that holds a Data folder, or empty. named, when
+// not empty, is the only candidate. lookedIn gets each folder looked in.
+std::string findDataFolder(const std::string& named, const std::vector<std::string>& candidates,
+                           std::vector<std::string>& lookedIn);
+
+// The folders looked in by default: the working folder, the folder beside the
+// program, the installed data folder.
+std::vector<std::string> defaultDataCandidates();
+
+// Whether folder is the installed data folder (a package's files, never the user's to change).
+bool isInstalledDataFolder(const std::string& folder);
+
+// The folders of a run from dataFolder, started in startedIn. An installed
+// data folder, or one that cannot be written, keeps the user's viewpoints in
+// userDataHome/moatlight/camera.dat and the screenshots in startedIn.
+DemoFolders foldersFor(const std::string& dataFolder, const std::string& startedIn, const std::string& userDataHome,
+                       bool installed);
+
+// $XDG_DATA_HOME, else $HOME/.local/share, else empty.
+std::string userDataHome();
+
+// The folders of the running demo (set once, as it starts).
+const DemoFolders& runningFolders();
+void useDemoFolders(const DemoFolders& folders);
