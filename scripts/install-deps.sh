@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the demo and the tests need.
+# Installs every Debian 12 package the build, the demo and the tests need;
+# with --run only those the demo and its build need (scripts/run.sh).
 # Idempotent: packages already present are left alone and apt is not asked again.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libgl-dev
-  libassimp-dev assimp-utils
+  libassimp-dev
   libopenal-dev libalut-dev
   libstb-dev
-  libgtest-dev libgmock-dev
-  libglm-dev
-  xvfb xauth xdotool x11-utils libx11-dev
-  fonts-dejavu-core
-  clang libclang-rt-14-dev
-  locales gnuplot-nox ffmpeg
+  xvfb xauth x11-utils libx11-dev
+  ffmpeg
 )
+if [ "${1:-}" != --run ]; then
+  packages+=(
+    assimp-utils
+    libgtest-dev libgmock-dev
+    libglm-dev
+    xdotool
+    fonts-dejavu-core
+    clang libclang-rt-14-dev
+    locales gnuplot-nox
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,7 +14,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-[ -n "${MOATLIGHT_NO_SETUP:-}" ] || bash scripts/build.sh
+[ -n "${MOATLIGHT_NO_SETUP:-}" ] || bash scripts/build.sh --demo
 build=${MOATLIGHT_BUILD_DIR:-$root/build}
 
 # The demo's options that take a value, so that a value is never read as a shot.
