@@ -93,8 +93,11 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     DemoFolders folders;
     folders.data = dataFolder;
     folders.started = startedIn;
-    const bool writable = !installed && ::access(dataFolder.c_str(), W_OK) == 0;
-    if (writable || userHome.empty()) {
+    // Started in the data folder, the demo writes where it always did (and
+    // says why it cannot, where it cannot); elsewhere, a folder that is not the
+    // user's to change sends what the user makes to the user's own folders.
+    const bool theUsers = dataFolder == startedIn || (!installed && ::access(dataFolder.c_str(), W_OK) == 0);
+    if (theUsers || userHome.empty()) {
         // As always: camera.dat and the screenshots in the data folder.
         folders.viewpointsRead = folders.viewpointsSaved = VIEWPOINT_FILE;
         folders.screenshots = SCREENSHOT_FOLDER;

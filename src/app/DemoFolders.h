@@ -34,9 +34,10 @@ std::vector<std::string> defaultDataCandidates();
 // Whether folder is the installed data folder (a package's files, never the user's to change).
 bool isInstalledDataFolder(const std::string& folder);
 
-// The folders of a run from dataFolder, started in startedIn. An installed
-// data folder, or one that cannot be written, keeps the user's viewpoints in
-// userDataHome/moatlight/camera.dat and the screenshots in startedIn.
+// The folders of a run from dataFolder, started in startedIn. Started in the
+// data folder, everything stays where it always was. Started elsewhere, an
+// installed data folder, or one that cannot be written, keeps the user's
+// viewpoints in userDataHome/moatlight/camera.dat and the screenshots in startedIn.
 DemoFolders foldersFor(const std::string& dataFolder, const std::string& startedIn, const std::string& userDataHome,
                        bool installed);
 

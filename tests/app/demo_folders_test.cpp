@@ -62,6 +62,9 @@ TEST(DemoFolders, WhatTheUserMakesGoesWhereTheUserCanWrite) {
     EXPECT_EQ(own.screenshots, "screenshots");
     EXPECT_EQ(own.shown("camera.dat"), f.at("build") + "/camera.dat");
     EXPECT_EQ(foldersFor(f.at("work"), f.at("work"), f.at("home"), false).shown("camera.dat"), "camera.dat");
+    // Started in the data folder, even an installed one: everything where it always was.
+    EXPECT_EQ(foldersFor(f.at("share/moatlight"), f.at("share/moatlight"), f.at("home"), true).viewpointsSaved,
+              "camera.dat");
 
     const std::string copy = f.at("home") + "/moatlight/camera.dat";
     DemoFolders installed = foldersFor(f.at("share/moatlight"), f.at("work"), f.at("home"), true);
