@@ -21,12 +21,12 @@ void writeText(const char* text) {
 
 void onStopSignal(int signal) {
     if (loopAnswers == 0 && signal != SIGPIPE) {
-        // Still starting: only async-signal-safe calls, then the default action,
-        // so the exit status says which signal ended the program.
+        // Still starting: only async-signal-safe calls, then the default action
+        // (SA_RESETHAND put it back), so the exit status says which signal
+        // ended the program.
         writeText("Stopped by SIG");
         writeText(sigabbrev_np(signal));
         writeText(" during start-up\n");
-        std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }

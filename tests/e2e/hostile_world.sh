@@ -63,20 +63,13 @@ echo "display lost mid-benchmark: exit 1, $frames frames in the summary and the 
 # A recording whose display is killed: a playable video of the frames so far,
 # ffmpeg gone, no hidden file.
 start_xvfb
-"$program" --windowed --quality low --record lost.mp4 --step 0.25 >out.txt 2>&1 &
-pid=$!
-for _ in $(seq 1 $((300 * time_scale))); do
-  [ -n "$(find . -maxdepth 1 -name '.moatlight-*.mp4' -size +0)" ] && break
-  sleep 0.2
-done
-ffmpeg_pid=$(pgrep -P "$pid" -x ffmpeg)
-[ -n "$ffmpeg_pid" ] || fail "the recording did not start"
+start_recording lost.mp4
 stop_xvfb
 wait_for_exit $pid 60 || fail "the recording did not end when its display went away"
 pid=
 [ "$exit_status" = 1 ] || fail "display lost mid-recording: exit $exit_status, expected 1"
 grep -q "^Error: the connection to the display was lost; the run ends here$" out.txt || fail "no line saying the display was lost"
-! kill -0 "$ffmpeg_pid" 2>/dev/null || fail "ffmpeg is still running after the demo ended"
+! kill -0 "$ffmpeg" 2>/dev/null || fail "ffmpeg is still running after the demo ended"
 recorded=$(sed -n 's/^recorded \([0-9]*\) frames to lost.mp4$/\1/p' out.txt)
 [ -n "$recorded" ] || fail "display lost: no line saying the video was written"
 [ "$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 lost.mp4)" = "$recorded" ] ||
@@ -86,18 +79,12 @@ echo "display lost mid-recording: exit 1, a playable video of $recorded frames, 
 
 # A demo killed outright (SIGKILL) while it records takes ffmpeg with it.
 start_xvfb
-"$program" --windowed --quality low --record killed.mp4 --step 0.25 >out.txt 2>&1 &
-pid=$!
-for _ in $(seq 1 $((300 * time_scale))); do
-  ffmpeg_pid=$(pgrep -P "$pid" -x ffmpeg) && break
-  sleep 0.2
-done
-[ -n "$ffmpeg_pid" ] || fail "the recording to be killed did not start"
+start_recording killed.mp4
 kill -9 $pid
 wait $pid 2>/dev/null
 pid=
-for _ in $(seq 1 50); do kill -0 "$ffmpeg_pid" 2>/dev/null || break; sleep 0.1; done
-! kill -0 "$ffmpeg_pid" 2>/dev/null || fail "ffmpeg outlived the killed demo"
+for _ in $(seq 1 50); do kill -0 "$ffmpeg" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$ffmpeg" 2>/dev/null || fail "ffmpeg outlived the killed demo"
 rm -f .moatlight-*.mp4
 echo "demo killed mid-recording: ffmpeg ended with it"
 

@@ -109,3 +109,18 @@ expect_in_order() {
     last=$number
   done
 }
+
+# start_recording FILE: the demo recording the flight into FILE at the low
+# preset, under way once ffmpeg runs and its temporary file holds frames;
+# the demo's pid in $pid, ffmpeg's in $ffmpeg.
+start_recording() {
+  "$program" --windowed --quality low --record "$1" --step 0.25 >out.txt 2>&1 &
+  pid=$!
+  ffmpeg=
+  for _ in $(seq 1 $((300 * time_scale))); do
+    ffmpeg=$(pgrep -P "$pid" -x ffmpeg)
+    [ -n "$ffmpeg" ] && [ -n "$(find . -maxdepth 1 -name '.moatlight-*.mp4' -size +0)" ] && return
+    sleep 0.2
+  done
+  fail "the recording of $1 did not start"
+}

@@ -140,17 +140,6 @@ echo "standard output closed: the CSV holds its header and frames only"
 
 # A long flight for the runs that are stopped in the middle: 200 frames.
 printf '0 0 400 0 0 0 0.02\n-190 -40 440 -0.5 -0.6 0 1\n' > camera.dat
-start_recording() {  # start_recording FILE: a recording under way, ffmpeg's pid in $ffmpeg
-  "$program" --windowed --quality low --record "$1" --step 0.25 >out.txt 2>&1 &
-  pid=$!
-  ffmpeg=
-  for _ in $(seq 1 $((300 * time_scale))); do
-    ffmpeg=$(pgrep -P "$pid" -x ffmpeg)
-    [ -n "$ffmpeg" ] && [ -n "$(find . -maxdepth 1 -name '.moatlight-*.mp4' -size +0)" ] && return
-    sleep 0.2
-  done
-  fail "the recording of $1 did not start"
-}
 
 # ffmpeg killed mid-recording: said at once, exit 1, the video that was there
 # kept, nothing partial left.

@@ -140,44 +140,41 @@ TEST_F(LevelFiles, AnyChangeOfTheImageOrTheHeaderIsSeen) {
     ASSERT_GT(original.size(), 65536u + 8u);
     ASSERT_NE(original.size() % 8, 0u);
     using Bytes = std::function<void(std::string&)>;
-    const std::vector<std::pair<const char*, Bytes>> imageChanges = {
-        {"first byte", [](std::string& b) { b[0] ^= 1; }},
-        {"last byte of the first block", [](std::string& b) { b[65535] ^= 1; }},
-        {"first byte of the second block", [](std::string& b) { b[65536] ^= 1; }},
-        {"middle", [](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x40); }},
-        {"last byte", [](std::string& b) { b.back() ^= 1; }},
-        {"a byte appended", [](std::string& b) { b.push_back('\0'); }},
-        {"the last byte cut", [](std::string& b) { b.pop_back(); }},
+    struct Change {
+        const char* name;
+        bool ofTheImage;  // else of the level file's header
+        Bytes change;
     };
-    for (const auto& [name, change] : imageChanges) {
-        SCOPED_TRACE(name);
-        std::string bytes = original;
-        change(bytes);
-        writeAll(image, bytes);
-        LevelFile file;
-        EXPECT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Unusable);
-        EXPECT_NE(why.find("made from another"), std::string::npos) << why;
-    }
-    writeAll(image, original);
-    const std::vector<std::pair<const char*, Bytes>> headerChanges = {
-        {"read flags", [](std::string& b) { putU32(b, 8, READ_BUILD_MIPMAPS | READ_ORIGIN_UL); }},
-        {"width", [](std::string& b) { putU32(b, 12, 512); }},
-        {"height", [](std::string& b) { putU32(b, 16, 64); }},
-        {"level count", [](std::string& b) { putU32(b, 20, 8); }},
-        {"image size", [](std::string& b) { b[24] ^= 1; }},
-        {"image hash, first byte", [](std::string& b) { b[32] ^= 1; }},
-        {"image hash, last byte", [](std::string& b) { b[39] = static_cast<char>(b[39] ^ 0x40); }},
+    const Change changes[] = {
+        {"first byte", true, [](std::string& b) { b[0] ^= 1; }},
+        {"last byte of the first block", true, [](std::string& b) { b[65535] ^= 1; }},
+        {"first byte of the second block", true, [](std::string& b) { b[65536] ^= 1; }},
+        {"middle", true, [](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x40); }},
+        {"last byte", true, [](std::string& b) { b.back() ^= 1; }},
+        {"a byte appended", true, [](std::string& b) { b.push_back('\0'); }},
+        {"the last byte cut", true, [](std::string& b) { b.pop_back(); }},
+        {"read flags", false, [](std::string& b) { putU32(b, 8, READ_BUILD_MIPMAPS | READ_ORIGIN_UL); }},
+        {"width", false, [](std::string& b) { putU32(b, 12, 512); }},
+        {"height", false, [](std::string& b) { putU32(b, 16, 64); }},
+        {"level count", false, [](std::string& b) { putU32(b, 20, 8); }},
+        {"image size", false, [](std::string& b) { b[24] ^= 1; }},
+        {"image hash, first byte", false, [](std::string& b) { b[32] ^= 1; }},
+        {"image hash, last byte", false, [](std::string& b) { b[39] = static_cast<char>(b[39] ^ 0x40); }},
     };
-    for (const auto& [name, change] : headerChanges) {
-        SCOPED_TRACE(name);
-        std::string bytes = originalLevels;
-        change(bytes);
-        writeAll(levels, bytes);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const std::string& path = c.ofTheImage ? image : levels;
+        std::string bytes = c.ofTheImage ? original : originalLevels;
+        c.change(bytes);
+        writeAll(path, bytes);
         LevelFile file;
         EXPECT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Unusable);
         EXPECT_EQ(file.levelCount(), 0);
+        if (c.ofTheImage) {
+            EXPECT_NE(why.find("made from another"), std::string::npos) << why;
+        }
+        writeAll(path, c.ofTheImage ? original : originalLevels);
     }
-    writeAll(levels, originalLevels);
     LevelFile file;
     EXPECT_EQ(file.open(levels, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Yes) << why;
 }

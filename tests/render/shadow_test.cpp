@@ -182,19 +182,27 @@ TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
         const int w = static_cast<int>(water.targetWidth), h = static_cast<int>(water.targetHeight);
         return Pictures{image, textureImage(water.reflectionTexture, w, h), textureImage(water.refractionTexture, w, h)};
     };
-    // Close over one corner, looking across the block: a part of the map.
-    for (const auto& [eye, target] : {std::pair{GVec4f(70, 45, 90, 1), GVec4f(-10, 0, 0, 1)},
-                                      std::pair{GVec4f(-80, 60, -60, 1), GVec4f(20, 0, 10, 1)}}) {
-        lookFrom(eye, target);
-        scene.quality.shadowMapEveryOtherFrame = true;  // the whole map, drawn this frame
+    // The next frame draws the whole map; the one after it only its region,
+    // everything outside made wrong first.
+    const auto wholeMapNext = [&] {
+        scene.quality.shadowMapEveryOtherFrame = true;
         scene.shadowMapFilled = false;
-        const Pictures whole = draw();
+    };
+    const auto regionOnlyNext = [&] {
         scene.quality = saved;
         glBindFramebuffer(GL_FRAMEBUFFER, scene.shadowTarget.framebuffer);
         glClearDepth(0.0);
         glClear(GL_DEPTH_BUFFER_BIT);
         glClearDepth(1.0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
+    // Close over one corner, looking across the block: a part of the map.
+    for (const auto& [eye, target] : {std::pair{GVec4f(70, 45, 90, 1), GVec4f(-10, 0, 0, 1)},
+                                      std::pair{GVec4f(-80, 60, -60, 1), GVec4f(20, 0, 10, 1)}}) {
+        lookFrom(eye, target);
+        wholeMapNext();
+        const Pictures whole = draw();
+        regionOnlyNext();
         const Pictures part = draw();
         const TexelRect region = scene.lastShadowRegion;
         const long regionTexels = static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0);
@@ -212,16 +220,10 @@ TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
     scene.lights.front()->setPosition({0, 2000, 1, 1});
     for (const GVec4f& eye : {GVec4f(10, 80, 5, 1), GVec4f(-20, 60, 15, 1)}) {
         lookFrom(eye, {eye.x, 0, eye.z - 0.001f, 1});
-        scene.quality.shadowMapEveryOtherFrame = true;
-        scene.shadowMapFilled = false;
+        wholeMapNext();
         drawFrame();
         const std::vector<std::uint8_t> whole = image;
-        scene.quality = saved;
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.shadowTarget.framebuffer);
-        glClearDepth(0.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glClearDepth(1.0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        regionOnlyNext();
         drawFrame();
         ASSERT_FALSE(scene.lastShadowRegion.empty());
         EXPECT_EQ(differing(image, whole), 0) << "looking down from " << eye.x << ", " << eye.y << ", " << eye.z;
