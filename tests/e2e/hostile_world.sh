@@ -10,7 +10,8 @@ set -u
 in_work_folder
 export ALSOFT_DRIVERS=null
 xvfb_pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill -9 "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+copier=
+trap '[ -n "$copier" ] && kill -9 "$copier" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill -9 "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 start_xvfb() {  # a private server; its pid in xvfb_pid, DISPLAY set
   rm -f displayfd && mkfifo displayfd
@@ -32,7 +33,8 @@ start_xvfb
 for signal in TERM INT; do
   "$program" --windowed --quality low --frames 2 >out.txt 2>&1 &
   pid=$!
-  sleep 0.3
+  wait_for_handler $pid $signal 60 || fail "SIG$signal during the start: the demo never caught it"
+  sleep 0.1
   kill -$signal $pid
   wait_for_exit $pid 5 || fail "SIG$signal during the start: still running after 5 s"
   pid=
@@ -96,8 +98,19 @@ if [ -n "${HOSTILE_WORLD_DEEP:-}" ]; then
   setsid "$program" --windowed --quality low --frames 2 >out.txt 2>&1 &
   pid=$!
   # Stopped while a model's trial import runs in its child process.
-  for _ in $(seq 1 1000); do pgrep -P $pid >/dev/null && break; sleep 0.005; done
-  pgrep -P $pid >/dev/null || fail "no model trial was seen to start"
+  # A trial may last a few milliseconds and a busy machine may take long to
+  # get there: the kernel's list of children, read without starting a
+  # process, until the start ends.
+  seen=
+  while [ -z "$seen" ] && [ -d /proc/$pid ]; do
+    for list in /proc/$pid/task/*/children; do
+      # The list ends without a newline: read says so, having read it.
+      children=
+      { read -r children <"$list"; } 2>/dev/null
+      [ -n "$children" ] && seen=1 && break
+    done
+  done
+  [ -n "$seen" ] || fail "no model trial was seen to start"
   kill -STOP -- -$pid
   sleep 35
   kill -CONT -- -$pid
@@ -111,16 +124,22 @@ if [ -n "${HOSTILE_WORLD_DEEP:-}" ]; then
   mkdir -p copied/Data
   for entry in "$data"/*; do ln -s "$entry" copied/Data/; done
   rm copied/Data/alpine_up.mips && cp "$data/alpine_up.mips" copied/Data/ && cp "$camera" copied/camera.dat
+  refused=0
   for round in 1 2 3 4 5 6; do
     (cd copied && exec "$program" --windowed --frames 2) >out.txt 2>&1 &
     pid=$!
-    (while :; do cp "$data/alpine_up.mips" copied/Data/alpine_up.mips; done) &
+    # A pause between copies: a copier that never rests starves a busy
+    # machine's disk; each copy still truncates the file the start reads.
+    (while :; do cp "$data/alpine_up.mips" copied/Data/alpine_up.mips; sleep 0.2; done) &
     copier=$!
-    wait_for_exit $pid 120 || fail "level file copied over during the start, round $round: no end"
+    wait_for_exit $pid 300 || fail "level file copied over during the start, round $round: no end"
     kill $copier; wait $copier 2>/dev/null
+    copier=
     pid=
     [ "$exit_status" = 0 ] || fail "level file copied over during the start, round $round: exit $exit_status"
+    grep -q "alpine_up.mips is left unused" out.txt && refused=$((refused + 1))
   done
-  echo "level file copied over during the start six times: exit 0 each time"
+  echo "level file copied over during the start six times: exit 0 each time," \
+    "$refused of 6 starts caught it changing"
 fi
 echo "the hostile world: every run ended as it should"

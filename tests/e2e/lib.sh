@@ -72,6 +72,34 @@ wait_for_line() {
   done
 }
 
+# wait_for_handler PID SIGNAL SECONDS: succeeds once PID catches SIGNAL. A
+# script's background command starts with SIGINT ignored; until the demo puts
+# its own handler in place, a signal sent to it would be lost or kill it early.
+wait_for_handler() {
+  local pid=$1 bit=$(($(kill -l "$2") - 1)) seconds=$(($3 * time_scale)) waited=0 caught
+  while :; do
+    caught=$(awk '$1 == "SigCgt:" { print $2 }' /proc/"$pid"/status 2>/dev/null)
+    [ -n "$caught" ] && (((16#$caught >> bit) & 1)) && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.01
+    waited=$((waited + 1))
+    [ "$waited" -lt $((seconds * 100)) ] || return 1
+  done
+}
+
+# describe_hang PID: where each thread of a process that did not end waits,
+# so that a hang seen once on a busy machine can be told from slowness.
+describe_hang() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    [ -r "$task/stat" ] || continue
+    echo "  thread ${task##*/}: $(cut -d' ' -f2-3 "$task/stat"), waits in $(cat "$task/wchan" 2>/dev/null)"
+  done
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -batch -p "$1" -ex 'thread apply all bt 12' 2>/dev/null | grep '^#\|^Thread'
+  fi
+}
+
 # wait_for_exit PID SECONDS: sets exit_status, or fails when the process hangs.
 # Must run in the shell that started PID (not in a command substitution).
 wait_for_exit() {
@@ -81,6 +109,7 @@ wait_for_exit() {
     waited=$((waited + 1))
     if [ "$waited" -ge $((seconds * 5)) ]; then
       echo "process $pid did not end in ${seconds}s" >&2
+      describe_hang "$pid" >&2
       kill -9 "$pid" 2>/dev/null
       return 1
     fi
