@@ -8,6 +8,7 @@
 #include "models/GAnimatedMesh.h"
 #include "models/GModelLoader.h"
 #include "objects/GCamera.h"
+#include "objects/GLightSource.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
 #include "render/GScene.h"
@@ -61,6 +62,15 @@ int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int
     const GMatrix16 viewMatrix = view ? *view : GMatrix16::identity();
     shader->setMatrix("View", viewMatrix.data());
     shader->setMatrix("Projection", camera->projection.data());
+    // The sun stands where the light is, seen from the middle of its orbit.
+    const std::vector<GLightSource*>& lights = GScene::instance().lights;
+    shader->setFloat("SunStrength", lights.empty() ? 0.0f : 1.0f);
+    if (!lights.empty()) {
+        const GVec4f sun = lights.front()->getPosition();
+        if (sun.x != 0 || sun.y != 0 || sun.z != 0) shader->setFloat3("SunDirection", sun.x, sun.y, sun.z);
+        const GRGBAColor& colour = lights.front()->color;
+        shader->setFloat3("SunColor", colour.r, colour.g, colour.b);
+    }
     registry->beginShader(effect_keys::SKY_BOX);
     for (int face = 0; face < 6; ++face) {
         while (shader->nextPass()) {

@@ -536,6 +536,64 @@ TEST_F(Passes, SkyBoxShowsEachFaceAndOnlyTurnsWithTheCamera) {
     EXPECT_NE(image, north);
 }
 
+// The sun is drawn where the light stands as it orbits: looking toward it at
+// two times, the brightest sky is where the light's direction projects.
+TEST_F(Passes, TheSunStandsWhereTheLightIsAsItOrbits) {
+    GScene& scene = GScene::instance();
+    ASSERT_NE(scene.skyBox, nullptr);
+    scene.flags = SCENE_DRAW_SKYBOX;
+    scene.createLights({GVec4f(100, 2000, -1600, 1)}, {GVec4f(1, 1, 1, 1)});
+    scene.lightOrbitScale = 2250.0f;
+    // The centre of the brightest pixels, and where the light's direction lands.
+    struct Found {
+        float x, y;
+    };
+    auto brightestCentre = [&]() {
+        int best = 0;
+        for (size_t i = 0; i < image.size(); i += 4) best = std::max(best, image[i] + image[i + 1] + image[i + 2]);
+        double sx = 0, sy = 0;
+        int count = 0;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                const std::uint8_t* p = &image[static_cast<size_t>(4 * (y * WIDTH + x))];
+                if (p[0] + p[1] + p[2] < best - 3) continue;
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++count;
+            }
+        }
+        return Found{static_cast<float>(sx / count), static_cast<float>(sy / count)};
+    };
+    auto projected = [&](GVec4f direction) {
+        const GVec4f eye = camera.getPosition();
+        const GVec4f far{eye.x + direction.x * 100, eye.y + direction.y * 100, eye.z + direction.z * 100, 1};
+        const GVec4f clip = camera.projection * (camera.view * far);
+        return Found{(clip.x / clip.w * 0.5f + 0.5f) * WIDTH, (clip.y / clip.w * 0.5f + 0.5f) * HEIGHT};
+    };
+    auto directionAt = [&](double time) {
+        scene.animateLight(time);
+        const GVec4f light = scene.lights.front()->getPosition();
+        return GVec4f(light.x, light.y, light.z, 0) / light.length();
+    };
+    // One camera, away from the scene's centre (the sun keeps to the light's
+    // direction, not to its point), looking between where the light stands
+    // 10 s and 20 s into the demo: a tenth of its orbit apart.
+    const GVec4f first = directionAt(10.0), second = directionAt(20.0);
+    const GVec4f eye{300, 50, -200, 1};
+    lookFrom(eye, eye + (first + second) * 50.0f);
+    std::vector<Found> seen;
+    for (const double time : {10.0, 20.0}) {
+        const GVec4f toward = directionAt(time);
+        drawFrame(time);
+        const Found found = brightestCentre();
+        const Found expected = projected(toward);
+        EXPECT_NEAR(found.x, expected.x, 3.0f) << "at " << time << " s";
+        EXPECT_NEAR(found.y, expected.y, 3.0f) << "at " << time << " s";
+        seen.push_back(found);
+    }
+    EXPECT_GT(std::hypot(seen[1].x - seen[0].x, seen[1].y - seen[0].y), 30.0f);
+}
+
 TEST_F(Passes, RecompileRequestIsCarriedOutOnceInTheNextObjectPass) {
     GApplication& app = GApplication::instance();
     app.flags = APP_RECOMPILE_SHADERS;

@@ -14,6 +14,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float WALL_THICKNESS = 16.0f;
 constexpr float WALL_TOP = -80.0f;
 constexpr float TILE = 64.0f;  // world units per texture repeat
+constexpr float COURSE = TILE / 8;  // the stone texture's rows of blocks
 constexpr float GATE_X0 = 0.0f, GATE_X1 = 40.0f;
 
 float smoothstep(float a, float b, float x) {
@@ -132,10 +133,10 @@ void merlons(MeshData& mesh, V3 a, V3 b, float outward, bool alongX, float top) 
         const float s = (alongX ? a.x : a.z) + 16.0f * static_cast<float>(i) + 4.0f;
         if (alongX) {
             const float z0 = outward > 0 ? a.z - 4.0f : a.z;
-            build::box(mesh, {s, top, z0}, {s + 8.0f, top + 10.0f, z0 + 4.0f}, TILE);
+            build::stoneBlock(mesh, {s, top, z0}, {s + 8.0f, top + 10.0f, z0 + 4.0f}, TILE, COURSE);
         } else {
             const float x0 = outward > 0 ? a.x - 4.0f : a.x;
-            build::box(mesh, {x0, top, s}, {x0 + 4.0f, top + 10.0f, s + 8.0f}, TILE);
+            build::stoneBlock(mesh, {x0, top, s}, {x0 + 4.0f, top + 10.0f, s + 8.0f}, TILE, COURSE);
         }
     }
 }

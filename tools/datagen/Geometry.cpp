@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include <algorithm>
+
 namespace build {
 
 namespace {
@@ -27,6 +29,40 @@ void quad(MeshData& mesh, V3 p0, V3 p1, V3 p2, V3 p3, float tile) {
                         d = mesh.add(corners[3]);
     mesh.triangle(a, b, c);
     mesh.triangle(a, c, d);
+}
+
+namespace {
+
+void quadWithCoordinates(MeshData& mesh, const V3 (&points)[4], const float (&uv)[4][2]) {
+    const V3 n = normalized(cross(points[1] - points[0], points[3] - points[0]));
+    std::uint32_t corner[4];
+    for (int i = 0; i < 4; ++i) corner[i] = mesh.add({points[i], n, uv[i][0], uv[i][1]});
+    mesh.triangle(corner[0], corner[1], corner[2]);
+    mesh.triangle(corner[0], corner[2], corner[3]);
+}
+
+}  // namespace
+
+void stoneBlock(MeshData& mesh, V3 lo, V3 hi, float tile, float course) {
+    const V3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                     {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    // The courses: the bottom on the joint below it, the height a whole number of them.
+    const float bottom = std::floor(lo.y / course) * course / tile;
+    const float top = bottom + std::max(1.0f, std::round((hi.y - lo.y) / course)) * course / tile;
+    // Sides bottom-left, bottom-right, top-right, top-left seen from outside;
+    // along the wall the coordinate runs on from its neighbours.
+    const int sides[4][4] = {{4, 5, 6, 7}, {1, 0, 3, 2}, {5, 1, 2, 6}, {0, 4, 7, 3}};
+    for (const auto& side : sides) {
+        const V3 points[4] = {c[side[0]], c[side[1]], c[side[2]], c[side[3]]};
+        const V3 along = normalized(points[1] - points[0]);
+        const float u0 = dot(points[0], along) / tile, u1 = dot(points[1], along) / tile;
+        quadWithCoordinates(mesh, points, {{u0, bottom}, {u1, bottom}, {u1, top}, {u0, top}});
+    }
+    // The top: from the joint behind its far edge, so no joint runs across it.
+    const V3 points[4] = {c[7], c[6], c[2], c[3]};
+    const float u0 = lo.x / tile, u1 = hi.x / tile;
+    const float v0 = std::floor(-hi.z / course) * course / tile, v1 = v0 + (hi.z - lo.z) / tile;
+    quadWithCoordinates(mesh, points, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
 }
 
 void box(MeshData& mesh, V3 lo, V3 hi, float tile, bool skipBottom) {

@@ -48,6 +48,10 @@ namespace build {
 void quad(MeshData& mesh, V3 p0, V3 p1, V3 p2, V3 p3, float tile);
 // An axis-aligned box; `skipBottom` leaves out the face that stands on the ground.
 void box(MeshData& mesh, V3 min, V3 max, float tile, bool skipBottom = true);
+// A small box of stone (a merlon): the same scale as `box`, but its sides hold
+// a whole number of courses of `course` units from joint to joint, and its top
+// holds no joint, so that a block smaller than a course is not cut by one.
+void stoneBlock(MeshData& mesh, V3 min, V3 max, float tile, float course);
 // An upright cylinder wall (no caps) around a vertical axis.
 void cylinder(MeshData& mesh, V3 baseCenter, float radius, float height, int segments, float tile);
 // A cone roof from a ring at baseCenter up to the apex.

@@ -50,62 +50,160 @@ float smoothstep(float a, float b, float x) {
 
 Color lerp(Color a, Color b, float t) { return mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
 
-// The whole panorama as a function of the viewing direction.
-Color panorama(V3 d) {
+// A ridged sum of octaves in [0, 1]: each octave folded about its middle and
+// squared, so that the crests come out sharp and the valleys round.
+float ridged(float x, float y, float z, int octaves, std::uint32_t seed) {
+    float sum = 0, amplitude = 1, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        const float fold = 1.0f - std::abs(2.0f * noise::value3(x, y, z, seed + static_cast<std::uint32_t>(o) * 101U) - 1.0f);
+        sum += fold * fold * amplitude;
+        total += amplitude;
+        amplitude *= 0.5f;
+        x *= 2;
+        y *= 2;
+        z *= 2;
+    }
+    return sum / total;
+}
+
+// The hills in front of the range, periodic in azimuth like everything here.
+float hillTop(float azimuth) {
+    return 0.012f + 0.035f * noise::fbm3(std::cos(azimuth) * 3.5f, std::sin(azimuth) * 3.5f, 2.5f, 4, 213);
+}
+
+// Three ranges one behind the other, the farthest the highest: each a crest
+// line over the azimuth, filled down to the horizon. Seen together their
+// union is one band under one crest line; within it the nearer ranges' flanks
+// stand against the farther ones' haze.
+struct Range {
+    float base, rise, frequency;  // crest = base + rise * profile
+    int octaves;  // fewer for the nearer, rounder ranges
+    std::uint32_t seed;
+    float haze;  // how far the air lightens it
+    float forest;  // how much of its rock is hidden under forest
+};
+constexpr Range RANGES[] = {
+    {0.075f, 0.150f, 1.9f, 5, 211, 0.40f, 0.0f},
+    {0.060f, 0.090f, 3.1f, 4, 221, 0.26f, 0.3f},
+    {0.052f, 0.040f, 4.3f, 3, 231, 0.16f, 0.8f},
+};
+constexpr int RANGE_COUNT = 3;
+
+float rangeCrest(const Range& range, float azimuth) {
+    const float profile = ridged(std::cos(azimuth) * range.frequency, std::sin(azimuth) * range.frequency, 0.5f,
+                                 range.octaves, range.seed);
+    return range.base + range.rise * std::pow(profile, 1.5f);
+}
+
+constexpr float SLOPE_STEP = 0.002f;  // radians of azimuth for the slopes' differences
+// Snow lies above this elevation on gentle slopes; steep ones shed it.
+constexpr float SNOW_LINE = 0.105f;
+
+Color skyGradient(float elevation) {
+    const float t = std::clamp(elevation / 1.5707964f, 0.0f, 1.0f);
+    return lerp(Color{0.80f, 0.86f, 0.93f, 1}, Color{0.20f, 0.40f, 0.74f, 1}, std::pow(t, 0.6f));
+}
+
+const Color HORIZON_HAZE{0.72f, 0.79f, 0.88f, 1};
+
+// One range's face below its crest. The flank of a peak falls away on both
+// sides of it: the crest line's rise along the azimuth is the flank's facing.
+// The light orbits high above, so the flanks turned toward increasing azimuth
+// are lit and the others in shade, and steep faces shed their snow.
+Color rangeColor(const Range& range, float azimuth, float elevation, float crest, Surface& surface) {
+    const float ca = std::cos(azimuth), sa = std::sin(azimuth);
+    const float depth = (crest - elevation) / std::max(crest, 0.001f);  // 0 at the crest, 1 at the horizon
+    // Near the crest the flank turns with the crest line; lower down the
+    // faces of many peaks merge, so the rise is taken over a wider span.
+    const float step = SLOPE_STEP + 0.05f * depth;
+    const float rise = (rangeCrest(range, azimuth + step) - rangeCrest(range, azimuth - step)) / (2 * step);
+    const float broken = noise::fbm3(ca * 30.0f, sa * 30.0f, elevation * 45.0f, 3, range.seed + 3) - 0.5f;
+    const float facing = std::clamp(-2.5f * rise * (1.0f - 0.5f * depth) + 0.9f * broken, -1.0f, 1.0f);
+    const float steepness = std::clamp(std::abs(rise) * 2.0f, 0.0f, 1.0f);
+    // Gullies: streaks running down the faces, and the rock's grain.
+    const float gully = noise::fbm3(ca * 60.0f, sa * 60.0f, elevation * 25.0f, 3, range.seed + 4);
+    const float grain = noise::fbm3(ca * 160.0f, sa * 160.0f, elevation * 200.0f, 2, range.seed + 5);
+    const float light = (0.72f + 0.30f * facing) * (0.88f + 0.16f * gully) * (1.0f - 0.20f * depth);
+    Color rock = lerp(Color{0.30f, 0.31f, 0.35f, 1}, Color{0.52f, 0.50f, 0.49f, 1}, 0.3f + 0.7f * grain);
+    // Forest on the lower slopes of the nearer ranges, thinning upward.
+    const float trees = range.forest * smoothstep(0.15f, 0.55f, depth + 0.3f * (gully - 0.5f));
+    rock = lerp(rock, Color{0.20f, 0.29f, 0.17f, 1}, trees);
+    rock = scaled(rock, light);
+    const float snowLine = SNOW_LINE + 0.05f * steepness + 0.020f * (gully - 0.5f) +
+                           0.010f * (noise::fbm3(ca * 8.0f, sa * 8.0f, 3.1f, 3, range.seed + 6) - 0.5f);
+    const float snow = smoothstep(snowLine - 0.002f, snowLine + 0.002f, elevation);
+    const Color snowColor = lerp(Color{0.66f, 0.73f, 0.86f, 1}, Color{0.97f, 0.97f, 0.99f, 1},
+                                 0.55f + 0.45f * facing + 0.1f * (gully - 0.5f));
+    surface = snow >= 0.5f ? Surface::Snow : Surface::Rock;
+    return lerp(lerp(rock, snowColor, snow), HORIZON_HAZE, range.haze + 0.25f * depth);
+}
+
+// Clouds: soft, bright, unshaded, and only in the open sky above the crests.
+float cloudCover(V3 d, float elevation, float crest) {
+    if (d.y <= 0.0f) return 0.0f;
+    const float k = 1.0f / (d.y + 0.18f);
+    const float density = noise::fbm3(d.x * k * 1.6f, d.z * k * 1.6f, 3.7f, 5, 201);
+    return smoothstep(0.50f, 0.78f, density) * smoothstep(crest + 0.03f, crest + 0.16f, elevation);
+}
+
+// The whole panorama as a function of the viewing direction. The sun is not
+// painted here: the sky effect draws it where the scene's light stands.
+Color panoramaOf(V3 d, Surface& surface) {
     d = normalized(d);
     const float elevation = std::asin(std::clamp(d.y, -1.0f, 1.0f));
     const float azimuth = std::atan2(d.x, -d.z);
-    const float ca = std::cos(azimuth), sa = std::sin(azimuth);
+    const float crest = crestElevation(azimuth);
 
-    // Sky: a gradient from the hazy horizon to a deep zenith, a sun glow, clouds.
-    const float t = std::clamp(elevation / 1.5707964f, 0.0f, 1.0f);
-    Color sky = lerp(Color{0.80f, 0.86f, 0.93f, 1}, Color{0.20f, 0.40f, 0.74f, 1}, std::pow(t, 0.6f));
-    const V3 sun = normalized({0.45f, 0.42f, -0.79f});
-    const float sunDot = std::max(dot(d, sun), 0.0f);
-    sky = lerp(sky, Color{1.0f, 0.96f, 0.85f, 1}, std::pow(sunDot, 12.0f) * 0.35f + std::pow(sunDot, 400.0f));
-    if (d.y > -0.05f) {
-        const float k = 1.0f / (d.y + 0.18f);
-        const float cx = d.x * k * 1.6f, cz = d.z * k * 1.6f;
-        const float density = noise::fbm3(cx, cz, 3.7f, 5, 201);
-        const float cover = smoothstep(0.52f, 0.70f, density) * smoothstep(-0.02f, 0.15f, d.y);
-        const float shade = 0.78f + 0.22f * noise::fbm3(cx * 2.0f + 4.0f, cz * 2.0f, 1.0f, 3, 202);
-        sky = lerp(sky, scaled(Color{1.0f, 1.0f, 1.0f, 1}, shade), cover * 0.9f);
+    Color color = skyGradient(elevation);
+    surface = Surface::Sky;
+    const float cover = cloudCover(d, elevation, crest);
+    if (cover > 0.0f) {
+        const float shade = 0.93f + 0.07f * noise::fbm3(d.x * 5.0f + 4.0f, d.z * 5.0f, 1.0f, 3, 202);
+        color = lerp(color, scaled(Color{1.0f, 1.0f, 1.0f, 1}, shade), cover * 0.85f);
+        if (cover >= 0.5f) surface = Surface::Cloud;
     }
-
-    // Far snowy range and a nearer, darker range with forests, both periodic in azimuth.
-    const float ridge = 1.0f - std::abs(2.0f * noise::fbm3(ca * 4.0f, sa * 4.0f, 0.5f, 4, 211) - 1.0f);
-    const float far = 0.05f + 0.20f * std::pow(ridge, 2.0f) + 0.06f * noise::fbm3(ca * 11.0f, sa * 11.0f, 1.0f, 3, 212);
-    const float nearRange = 0.012f + 0.035f * noise::fbm3(ca * 3.5f, sa * 3.5f, 2.5f, 4, 213);
-    Color color = sky;
-    if (elevation < far) {
-        const float rock = noise::fbm3(ca * 40.0f, sa * 40.0f, elevation * 60.0f, 4, 214);
-        const float height = elevation / far;  // 0 at the horizon, 1 at the ridge
-        const bool snow = height > 0.55f - 0.25f * rock;
-        // Slopes facing the sun (east of south here) are lit, the others in shade.
-        const float slope = noise::fbm3(ca * 18.0f, sa * 18.0f, elevation * 25.0f, 3, 215);
-        const float light = 0.65f + 0.55f * slope;
-        Color mountain = snow ? lerp(Color{0.55f, 0.62f, 0.76f, 1}, Color{1.0f, 1.0f, 1.0f, 1}, (slope - 0.3f) * 1.8f)
-                              : scaled(lerp(Color{0.30f, 0.31f, 0.36f, 1}, Color{0.46f, 0.45f, 0.46f, 1}, rock), light);
-        color = lerp(mountain, Color{0.72f, 0.79f, 0.88f, 1}, 0.22f * (1.0f - height));
+    // The nearest range that reaches this high is the one in front.
+    for (int r = RANGE_COUNT - 1; r >= 0; --r) {
+        const float rangeTop = rangeCrest(RANGES[r], azimuth);
+        if (elevation < rangeTop) {
+            color = rangeColor(RANGES[r], azimuth, elevation, rangeTop, surface);
+            break;
+        }
     }
-    if (elevation < nearRange) {
+    if (elevation < hillTop(azimuth)) {
+        const float ca = std::cos(azimuth), sa = std::sin(azimuth);
         const float trees = noise::fbm3(ca * 60.0f, sa * 60.0f, elevation * 80.0f, 3, 216);
         // The green of the castle's meadow seen from afar, so that the land runs
         // on into these hills without a dark band where the terrain ends.
-        Color hill = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.63f, 0.25f, 1}, trees);
+        const Color hill = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.63f, 0.25f, 1}, trees);
         color = lerp(hill, Color{0.55f, 0.62f, 0.66f, 1}, 0.15f);
+        surface = Surface::Hill;
     }
     if (elevation < 0.0f) {
         // The valley floor below the horizon, the same meadow green.
         const float meadow = noise::fbm3(d.x * 6.0f, d.z * 6.0f, d.y * 6.0f, 4, 217);
-        Color ground = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.62f, 0.25f, 1}, meadow);
+        const Color ground = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.62f, 0.25f, 1}, meadow);
         color = lerp(color, ground, smoothstep(0.0f, -0.08f, elevation));
+        if (elevation < -0.04f) surface = Surface::Ground;
     }
     color.a = 1.0f;
     return color;
 }
 
 }  // namespace
+
+float crestElevation(float azimuth) {
+    float crest = 0;
+    for (const Range& range : RANGES) crest = std::max(crest, rangeCrest(range, azimuth));
+    return crest;
+}
+
+Surface surfaceAt(float azimuth, float elevation) {
+    Surface surface = Surface::Sky;
+    const float y = std::sin(elevation), across = std::cos(elevation);
+    panoramaOf({std::sin(azimuth) * across, y, -std::cos(azimuth) * across}, surface);
+    return surface;
+}
 
 const char* faceName(int slot) { return frames[slot].name; }
 
@@ -116,7 +214,8 @@ Image face(int slot, int size) {
             const float v = 1.0f - (static_cast<float>(j) + 0.5f) / static_cast<float>(size);
             for (int i = 0; i < size; ++i) {
                 const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(size);
-                image.at(i, j) = panorama(facePoint(slot, u, v));
+                Surface surface;
+                image.at(i, j) = panoramaOf(facePoint(slot, u, v), surface);
             }
         }
     };
