@@ -12,6 +12,7 @@ packages=(
   libstb-dev
   xvfb xauth x11-utils libx11-dev
   ffmpeg
+  fonts-dejavu-core  # the data generator draws the bitmap font from DejaVu Sans
 )
 if [ "${1:-}" != --run ]; then
   packages+=(
@@ -19,7 +20,6 @@ if [ "${1:-}" != --run ]; then
     libgtest-dev libgmock-dev
     libglm-dev
     xdotool
-    fonts-dejavu-core
     clang libclang-rt-14-dev
     locales gnuplot-nox
   )
