@@ -8,9 +8,7 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 in_work_folder
 
 run() {
-  "$program" --windowed --size 640x480 --quality low "$@" >out.txt 2>err.txt &
-  local pid=$!
-  wait_for_exit $pid 300 || exit 1
+  SPLIT_OUTPUT=1 run_demo 300 --windowed --size 640x480 --quality low "$@"
 }
 
 # Three viewpoints at speed 1: each part takes 1 s, 4 frames at a step of 0.25 s.

@@ -6,9 +6,7 @@ set -u
 in_work_folder
 
 run() {
-  "$program" --windowed --frames 5 --report-camera "$@" >out.txt 2>&1 &
-  local pid=$!
-  wait_for_exit $pid 60 || exit 1
+  run_demo 60 --windowed --frames 5 --report-camera "$@"
   if [ "$exit_status" != 0 ]; then
     echo "ended with $exit_status" >&2
     cat out.txt >&2

@@ -42,16 +42,11 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null; then
   trap 'umount "$work/empty/ro" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
   ln -s "$data" ro/Data && cp "$camera" ro/camera.dat && mount -o remount,ro ro
   export XDG_DATA_HOME=$work/xdg
-  "$program" --windowed --quality low --step 0.25 --data ro >out.txt 2>&1 &
-  pid=$!
+  start_demo --windowed --quality low --step 0.25 --data ro
   wait_for_line out.txt "Camera speed at" 120 || fail "the demo from a read-only folder did not start"
-  for key in Return F12; do
-    xdotool keydown $key
-    sleep 0.3
-    xdotool keyup $key
-  done
+  press Return F12
   wait_for_line out.txt "saved screenshot" 60 || fail "F12 gave no message"
-  xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+  press Escape
   wait_for_exit $pid 60 || fail "Escape did not end the demo"
   pid=
   copy=$XDG_DATA_HOME/moatlight/camera.dat

@@ -12,8 +12,7 @@ first=${5:?first viewpoint} last=${6:?last viewpoint}
 in_work_folder
 status=0
 for viewpoint in $(seq "$first" "$last"); do
-  ALSOFT_DRIVERS=null "$program" --windowed --step 0.35 --viewpoint "$viewpoint" --frames 1 --press F10 \
-    --screenshot "view-$viewpoint.png" >out.txt 2>&1 || fail "the run from viewpoint $viewpoint failed: $(cat out.txt)"
+  ALSOFT_DRIVERS=null shot "view-$viewpoint.png" --step 0.35 --viewpoint "$viewpoint" --frames 1 --press F10
   magnified=$("$probe" near "view-$viewpoint.png" 236 0 236 40)
   white=$("$probe" bright "view-$viewpoint.png" 255)
   echo "viewpoint $viewpoint: magnified beyond 2 pixels a texel $magnified, full white $white"

@@ -5,19 +5,12 @@
 # second apart) or "sample" (the quick tier: ten frames four seconds apart).
 set -u
 . "$(dirname "$0")/lib.sh"
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+in_work_folder
 
 run() {
-  "$program" --windowed --gl-debug "$@" >"$out" 2>&1 &
-  local pid=$!
-  wait_for_exit $pid 240 || exit 1
-  [ "$exit_status" = 0 ] || { echo "'$*' ended with $exit_status" >&2; cat "$out" >&2; exit 1; }
-  if ! grep -qE "^GL debug: 0 errors in [0-9]+ frames" "$out"; then
-    echo "'$*': the GL reported errors:" >&2
-    grep -E "^GL (error|debug)" "$out" >&2
-    exit 1
-  fi
+  run_demo 240 --windowed --gl-debug "$@"
+  [ "$exit_status" = 0 ] || fail "'$*' ended with $exit_status"
+  grep -qE "^GL debug: 0 errors in [0-9]+ frames" out.txt || fail "'$*': the GL reported errors"
 }
 # Forty seconds of the flight, over many viewpoints.
 if [ "${5:-flight}" = sample ]; then

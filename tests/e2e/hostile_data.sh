@@ -11,12 +11,16 @@
 # tier's sample: tests/e2e/hostile_sample.txt).
 # Usage: hostile_data.sh MOATLIGHT DATA_DIR CAMERA_DAT [PROBE] [JOBS]
 set -u
-binary=$1
-data=$(cd "$2" && pwd -P)
-camera=$(cd "$(dirname "$3")" && pwd -P)/$(basename "$3")
+. "$(dirname "$0")/lib.sh"
+# Each case runs in a shell of its own (xargs): the paths resolved, the
+# variables exported.
+binary=$program
+data=$(cd "$data" && pwd -P)
+camera=$(cd "$(dirname "$camera")" && pwd -P)/$(basename "$camera")
 jobs=${5:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+fail_shows=
 
 # The files, as paths below the working folder.
 (cd "$data/.." && find -L Data -type f ! -name .generated | sort) >"$work/files"
@@ -104,7 +108,7 @@ cases() {
 if [ -n "${HOSTILE_SAMPLE:-}" ]; then
   # A sample that names a file the demo no longer reads would test nothing.
   while read -r file variant; do
-    grep -qxF "$file" "$work/files" || { echo "hostile sample: the demo reads no file $file" >&2; exit 1; }
+    grep -qxF "$file" "$work/files" || fail "hostile sample: the demo reads no file $file"
   done < <(grep -v '^#' "$HOSTILE_SAMPLE")
 fi
 cases | xargs -P "$jobs" -n 2 bash -c 'run_case "$0" "$1"' >"$work/report"
@@ -112,9 +116,6 @@ cases | xargs -P "$jobs" -n 2 bash -c 'run_case "$0" "$1"' >"$work/report"
 sort "$work/report" | grep -v "^    "
 failures=$(grep -c -v -E " ok$|^    " "$work/report")
 cases=$(grep -c -v "^    " "$work/report")
-if [ "$failures" != 0 ]; then
-  echo "--- $failures of $cases cases failed:" >&2
-  grep -v " ok$" "$work/report" >&2
-  exit 1
-fi
+[ "$failures" = 0 ] || fail "--- $failures of $cases cases failed:
+$(grep -v " ok$" "$work/report")"
 echo "all $cases cases ended cleanly"

@@ -31,8 +31,7 @@ start_xvfb
 # SIGTERM and SIGINT during the start end the demo at once, by the signal,
 # with one line; nothing was made that a stop could keep.
 for signal in TERM INT; do
-  "$program" --windowed --quality low --frames 2 >out.txt 2>&1 &
-  pid=$!
+  start_demo --windowed --quality low --frames 2
   wait_for_handler $pid $signal 60 || fail "SIG$signal during the start: the demo never caught it"
   sleep 0.1
   kill -$signal $pid
@@ -48,8 +47,7 @@ done
 # line says why, the exit status is not 0.
 long_flight
 echo "an earlier run" > lost.csv
-"$program" --windowed --quality low --benchmark lost.csv --step 0.25 >out.txt 2>&1 &
-pid=$!
+start_demo --windowed --quality low --benchmark lost.csv --step 0.25
 wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
 stop_xvfb
 wait_for_exit $pid 30 || fail "the benchmark did not end when its display went away"
@@ -121,9 +119,7 @@ if [ -n "${HOSTILE_WORLD_DEEP:-}" ]; then
 
   # A level file copied over (the same bytes) again and again while the demo
   # starts: never a crash; a file caught changing is refused with a warning.
-  mkdir -p copied/Data
-  for entry in "$data"/*; do ln -s "$entry" copied/Data/; done
-  rm copied/Data/alpine_up.mips && cp "$data/alpine_up.mips" copied/Data/ && cp "$camera" copied/camera.dat
+  data_with_copy copied alpine_up.mips && cp "$camera" copied/camera.dat
   refused=0
   for round in 1 2 3 4 5 6; do
     (cd copied && exec "$program" --windowed --frames 2) >out.txt 2>&1 &

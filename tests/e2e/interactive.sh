@@ -9,25 +9,10 @@ set -u
 # Data as the build made it, with a copy of the effects that the test may edit.
 in_work_folder editable-effects
 
-fail() {
-  echo "$*" >&2
-  echo "--- output of the demo:" >&2
-  cat out.txt >&2
-  exit 1
-}
-
-# Holds a key long enough for a frame (about a second each here) to see it.
-press() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-}
-
 # OpenAL's null device: a sound device that plays into nothing. A fixed step of
 # 0.35 s starts one character per frame however long frames take (two tests at
 # once on a software renderer), so the waits below only bound a hang.
-ALSOFT_DRIVERS=null "$program" --trace --step 0.35 >out.txt 2>&1 &
-pid=$!
+ALSOFT_DRIVERS=null start_demo --trace --step 0.35
 wait_for_line out.txt "Camera speed at 150" 90 || fail "no start-up"
 expect_in_order out.txt "Playing sound Data/music/epic.wav looping 1" "initialized glfw..." \
   "glfw window opened..." "initialized glew..." "Using technique Lit." "Camera speed at 150" ||
@@ -103,8 +88,7 @@ wait_for_exit $pid 60 || fail "Escape did not end the demo"
 [ "$exit_status" = 0 ] || fail "Escape ended the demo with $exit_status"
 
 # No sound device at all: one clear warning, and the demo still runs.
-ALSOFT_DRIVERS=none "$program" --frames 2 >out.txt 2>&1 &
-pid=$!
+ALSOFT_DRIVERS=none start_demo --frames 2
 wait_for_exit $pid 90 || fail "the demo without sound did not end"
 [ "$exit_status" = 0 ] || fail "the demo without sound ended with $exit_status"
 [ "$(grep -c "no sound device" out.txt)" = 1 ] || fail "expected one warning about the missing sound device"

@@ -10,6 +10,37 @@ probe=${4:-}
 work=
 pid=
 
+# links_with_copy SOURCE TARGET PATH: TARGET a folder of links to SOURCE's
+# entries, except that the folders on PATH's way are made again the same way
+# and PATH itself is a copy; a second call for another PATH keeps the first.
+links_with_copy() {
+  local source=$1 target=$2 path=$3
+  local first=${path%%/*} rest= entry name
+  [ "$first" = "$path" ] || rest=${path#*/}
+  mkdir -p "$target"
+  for entry in "$source"/*; do
+    name=${entry##*/}
+    if [ "$name" != "$first" ]; then
+      [ -e "$target/$name" ] || [ -L "$target/$name" ] || ln -s "$entry" "$target/$name"
+    elif [ -n "$rest" ]; then
+      [ -L "$target/$name" ] && rm "$target/$name"
+      links_with_copy "$entry" "$target/$name" "$rest"
+    else
+      rm -rf "${target:?}/$name"
+      cp -rL "$entry" "$target/$name"
+    fi
+  done
+}
+
+# data_with_copy DIR PATH...: DIR/Data as links to the generated Data, with
+# each PATH inside it (CG, Models/castle/stone_height.tga, ...) a copy the
+# script may change or remove.
+data_with_copy() {
+  local dir=$1 path
+  shift
+  for path in "$@"; do links_with_copy "$data" "$dir/Data" "$path"; done
+}
+
 # in_work_folder [editable-effects]: makes a fresh temporary folder the current
 # one, with Data linked and camera.dat copied; it goes, and a demo still
 # running as $pid is killed, when the script ends. With editable-effects the
@@ -18,12 +49,7 @@ in_work_folder() {
   work=$(mktemp -d)
   trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
   if [ "${1:-}" = editable-effects ]; then
-    mkdir "$work/Data"
-    local entry
-    for entry in "$data"/*; do
-      [ "$(basename "$entry")" = CG ] || ln -s "$entry" "$work/Data/"
-    done
-    cp -rL "$data/CG" "$work/Data/CG"
+    data_with_copy "$work" CG
   else
     ln -s "$data" "$work/Data"
   fi
@@ -31,27 +57,58 @@ in_work_folder() {
   cd "$work" || exit 1
 }
 
-# fail MESSAGE: the message and what the demo printed, then the test fails.
+# fail MESSAGE: the message and what the demo printed (the files named in
+# fail_shows, out.txt and err.txt unless a script says otherwise), then the
+# test fails.
+fail_shows="out.txt err.txt"
 fail() {
   echo "$*" >&2
-  cat out.txt err.txt 2>/dev/null >&2
+  local file
+  for file in $fail_shows; do
+    [ -s "$file" ] && { echo "--- $file:" >&2; cat "$file" >&2; }
+  done
   exit 1
 }
 
-# run_demo SECONDS ARGS...: runs the demo in the current folder with its output
-# in out.txt (standard error in err.txt when SPLIT_OUTPUT is set) and sets
-# exit_status; a demo still running after SECONDS fails the test.
-run_demo() {
-  local seconds=$1
-  shift
+# start_demo ARGS...: the demo in the background in the current folder, its
+# output in out.txt (standard error in err.txt when SPLIT_OUTPUT is set), its
+# pid in pid; a demo still running when the script ends is killed.
+start_demo() {
   if [ -n "${SPLIT_OUTPUT:-}" ]; then
     "$program" "$@" >out.txt 2>err.txt &
   else
     "$program" "$@" >out.txt 2>&1 &
   fi
   pid=$!
+}
+
+# run_demo SECONDS ARGS...: runs the demo as start_demo does and sets
+# exit_status; a demo still running after SECONDS fails the test.
+run_demo() {
+  local seconds=$1
+  shift
+  start_demo "$@"
   wait_for_exit "$pid" "$seconds" || fail "'$*' did not end within $((seconds * time_scale)) s"
   pid=
+}
+
+# shot FILE ARGS...: one windowed run of the demo that saves its last frame
+# as FILE (ARGS give the frames); a failed run fails the test.
+shot() {
+  local file=$1
+  shift
+  "$program" --windowed "$@" --screenshot "$file" >out.txt 2>&1 || fail "the run for $file ($*) failed"
+}
+
+# press KEY...: each key held long enough for a frame to see it (the demo's
+# window is the only one on its server, and has the focus).
+press() {
+  local key
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.3
+    xdotool keyup "$key"
+  done
 }
 
 # Waits only bound a hang; a slow build (the sanitizers make every frame several

@@ -12,8 +12,7 @@ in_work_folder
 pose="142.525 -98.91 204.1 -0.359926 -7.14852 0"
 printf '%s 0.01\n%s 0.01\n' "$pose" "$pose" > camera.dat
 for frames in 2 4; do
-  "$program" --windowed --step 0.25 --frames $frames --screenshot "water-$frames.png" >out.txt 2>&1 ||
-    fail "the run of $frames frames failed"
+  shot "water-$frames.png" --step 0.25 --frames $frames
 done
 water=$("$probe" differ water-2.png water-4.png 100 700 500 200)
 wall=$("$probe" differ water-2.png water-4.png 300 40 900 300)
@@ -24,8 +23,7 @@ echo "0.5 s apart: the pool differs in $water of its pixels, the wall in $wall"
 # Viewpoint 1 looks along the moat: its far part, without the sparkles of
 # glints that alias (single pixels brighter than their neighbourhood).
 cp "$camera" camera.dat
-"$program" --windowed --step 0.35 --viewpoint 1 --frames 3 --screenshot moat.png >out.txt 2>&1 ||
-  fail "the run from viewpoint 1 failed"
+shot moat.png --step 0.35 --viewpoint 1 --frames 3
 dots=$("$probe" dots moat.png 400 574 700 448)
 awk -v d="$dots" 'BEGIN { exit !(d <= 0.001) }' || fail "the far moat has $dots of its pixels as single bright dots"
 echo "far moat: $dots of its pixels are single bright dots"
@@ -37,8 +35,7 @@ echo "far moat: $dots of its pixels are single bright dots"
 pose="150 -100 180 -1.2 -1.5708 0"
 printf '%s 0.01\n%s 0.01\n' "$pose" "$pose" > camera.dat
 for step in 0.35 10; do
-  "$program" --windowed --step $step --frames 3 --screenshot "pool-$step.png" >out.txt 2>&1 ||
-    fail "the run above the pool (step $step) failed"
+  shot "pool-$step.png" --step $step --frames 3
 done
 toward=$("$probe" bright pool-0.35.png 230 40 200 400 500)
 later=$("$probe" bright pool-10.png 230 40 200 400 500)

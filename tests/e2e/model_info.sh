@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # moatlight-modelinfo on the demo's models, an OBJ, a broken file and wrong arguments.
 set -u
-tool=$1
-data=$2
-fail() { echo "$*" >&2; [ -f "$out" ] && cat "$out" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+tool=$program
 out=$(mktemp)
+fail_shows=$out
 trap 'rm -f "$out"' EXIT
 
 "$tool" "$data/Models/Characters/Dwarf.x" --scale 0.2 --root 1 --frames >"$out" 2>&1 || fail "the dwarf could not be read"

@@ -5,10 +5,10 @@
 # libraries print nothing of their own: without a sound device the demo's one
 # warning is the only line about it.
 set -u
-program=$1
+. "$(dirname "$0")/lib.sh"
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
-fail() { echo "$*" >&2; cat "$err" >&2; exit 1; }
+fail_shows=$err
 
 for options in "" "--benchmark" "--record video.mp4"; do
   # shellcheck disable=SC2086

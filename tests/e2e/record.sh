@@ -7,9 +7,7 @@ set -u
 in_work_folder
 
 run() {
-  PATH=${DEMO_PATH:-$PATH} "$program" --windowed --quality low "$@" >out.txt 2>&1 &
-  local pid=$!
-  wait_for_exit $pid 300 || exit 1
+  PATH=${DEMO_PATH:-$PATH} run_demo 300 --windowed --quality low "$@"
 }
 
 # Three viewpoints at speed 1 and a step of 0.25 s: 8 frames at 4 per second.

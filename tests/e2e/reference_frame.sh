@@ -10,9 +10,7 @@ mkdir -p "$outdir"
 in_work_folder
 args=(--windowed --step 0.35 --viewpoint "$viewpoint" --frames "$frames" --screenshot "$work/frame.png")
 [ -z "$keys" ] || args+=(--press "$keys")
-ALSOFT_DRIVERS=null "$program" "${args[@]}" >out.txt 2>&1 &
-pid=$!
-wait_for_exit $pid 240 || exit 1
+ALSOFT_DRIVERS=null run_demo 240 "${args[@]}"
 if [ "$exit_status" != 0 ]; then
   echo "the demo ended with $exit_status:" >&2
   cat out.txt >&2

@@ -12,8 +12,7 @@ cp "$bloom" original.glfx
 grep -q 'fragColor = vec4(shoulder(scene + glow \* BloomIntensity), 1.0);' original.glfx || fail "bloom.glfx changed its last line"
 sed 's/fragColor = vec4(shoulder(scene + glow \* BloomIntensity), 1.0);/fragColor = vec4(1.0, 0.0, 0.0, 1.0);/' original.glfx > red.glfx
 
-"$program" --windowed --quality low >out.txt 2>&1 &
-pid=$!
+start_demo --windowed --quality low
 wait_for_line out.txt "Camera speed at" 120 || exit 1
 sleep $((2 * time_scale))
 

@@ -9,9 +9,7 @@ in_work_folder
 shot() {  # shot NAME FRAMES [OPTIONS...]: a fixed-step run that saves its last frame
   local name=$1 frames=$2
   shift 2
-  "$program" --windowed --quality low --step 0.1 --frames "$frames" --screenshot "$name" "$@" >out.txt 2>&1 &
-  local pid=$!
-  wait_for_exit $pid 120 || exit 1
+  run_demo 120 --windowed --quality low --step 0.1 --frames "$frames" --screenshot "$name" "$@"
   [ "$exit_status" = 0 ] || fail "'$*' ended with $exit_status"
 }
 

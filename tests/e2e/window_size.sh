@@ -10,9 +10,7 @@ in_work_folder
 shot() {  # shot NAME [OPTIONS...]: four fixed-step frames, the last one saved
   local name=$1
   shift
-  "$program" --windowed --quality low --step 0.1 --frames 4 --screenshot "$name" "$@" >out.txt 2>&1 &
-  local pid=$!
-  wait_for_exit $pid 120 || exit 1
+  run_demo 120 --windowed --quality low --step 0.1 --frames 4 --screenshot "$name" "$@"
   [ "$exit_status" = 0 ] || fail "'$*' ended with $exit_status"
 }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }

@@ -112,8 +112,7 @@ echo "a run that fails after the start keeps the CSV, the picture and the video 
 printf '0 0 400 0 0 0 0.02\n-190 -40 440 -0.5 -0.6 0 1\n' > camera.dat
 for signal in TERM INT HUP; do
   echo "an earlier run" > stopped.csv
-  "$program" --windowed --quality low --benchmark stopped.csv --step 0.25 >out.txt 2>&1 &
-  pid=$!
+  start_demo --windowed --quality low --benchmark stopped.csv --step 0.25
   wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
   kill -$signal $pid
   wait_for_exit $pid 60 || fail "the benchmark did not end after SIG$signal"
@@ -159,9 +158,7 @@ echo "ffmpeg killed: exit 1, $(grep '^Error: the recording' out.txt)"
 start_recording stopped.mp4
 kill -STOP "$ffmpeg"
 sleep 1
-xdotool keydown Escape
-sleep 0.5
-xdotool keyup Escape
+press Escape
 wait_for_exit $pid 30 || fail "Escape did not end the demo while ffmpeg was stopped"
 pid=
 [ "$exit_status" = 1 ] || fail "ffmpeg stopped: exit $exit_status"
@@ -187,8 +184,7 @@ echo "SIGTERM mid-recording: exit 143, a playable video of its $frames frames"
 # video keeps its size with the frame scaled into it (not a corner of it), and
 # the CSV's header names the new size from the frame it changed at.
 printf '0 0 400 0 0 0 0.1\n0 0 400 0 0 0 1\n' > camera.dat
-"$program" --windowed --quality low --record resized.mp4 --benchmark resized.csv --step 0.25 >out.txt 2>&1 &
-pid=$!
+start_demo --windowed --quality low --record resized.mp4 --benchmark resized.csv --step 0.25
 wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
 xdotool search --sync --pid $pid --name . windowsize %@ 640 480 || fail "could not resize the window"
 wait_for_exit $pid 300 || fail "the resized run did not end"
@@ -212,13 +208,9 @@ enter_in() {  # enter_in FOLDER: the demo in FOLDER, Enter once, then Escape
   (cd "$1" && exec "$program" --windowed --quality low --step 0.25) >out.txt 2>&1 &
   pid=$!
   wait_for_line out.txt "Camera speed at" 120 || fail "the demo did not start in $1"
-  xdotool keydown Return
-  sleep 0.3
-  xdotool keyup Return
+  press Return
   wait_for_line out.txt "viewpoint" 60 || fail "Enter gave no message in $1"
-  xdotool keydown Escape
-  sleep 0.3
-  xdotool keyup Escape
+  press Escape
   wait_for_exit $pid 60 || fail "Escape did not end the demo in $1"
   pid=
   [ "$exit_status" = 0 ] || fail "the demo in $1 ended with $exit_status"
