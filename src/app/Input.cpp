@@ -7,16 +7,14 @@
 #include <iostream>
 #include <string>
 
+#include "app/DebugKeys.h"
 #include "app/DemoFolders.h"
 #include "app/GApplication.h"
 #include "app/InputSource.h"
 #include "hud/GTextRenderer.h"
-#include "hud/ProfilerOverlay.h"
 #include "objects/GCamera.h"
-#include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
-#include "render/SceneFlags.h"
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
@@ -30,14 +28,6 @@ void GlfwInputSource::cursorPosition(int& x, int& y) {
 }
 
 namespace {
-
-// Flips a bit and reports the new state on the console and in the message log.
-void toggle(int& word, int bit, const char* whenSet, const char* whenClear) {
-    word ^= bit;
-    const char* text = (word & bit) ? whenSet : whenClear;
-    std::cout << text << "\n" << std::flush;
-    GTextRenderer::instance().addMessage(text);
-}
 
 // The user's copy of camera.dat, made from the installed one before the first
 // save; true when there is nothing to make.
@@ -78,58 +68,16 @@ void saveViewpoint() {
 
 void onKey(int key, int action) {
     if (action != GLFW_PRESS) return;
-    GApplication& app = GApplication::instance();
-    GScene& scene = GScene::instance();
+    if (const DebugKey* row = debugKeyFor(key)) {
+        pressDebugKey(*row);
+        return;
+    }
     switch (key) {
-        case GLFW_KEY_F1:
-            app.flags ^= APP_RECOMPILE_SHADERS;
-            break;
-        case GLFW_KEY_F2:
-            toggle(app.flags, APP_SHOW_FPS, "showing fps...", "not showing fps...");
-            break;
-        case GLFW_KEY_F4: {
-            ProfilerOverlay& overlay = ProfilerOverlay::instance();
-            overlay.setVisible(!overlay.visible());
-            const char* text = overlay.visible() ? "showing profiler..." : "not showing profiler...";
-            std::cout << text << "\n" << std::flush;
-            GTextRenderer::instance().addMessage(text);
-            break;
-        }
-        case GLFW_KEY_F3:
-            toggle(scene.flags, SCENE_WIREFRAME, "wireframe mode enabled...", "wireframe mode disabled...");
-            glPolygonMode(GL_FRONT_AND_BACK, (scene.flags & SCENE_WIREFRAME) ? GL_LINE : GL_FILL);
-            break;
-        case GLFW_KEY_F5:
-            toggle(scene.flags, SCENE_NO_ANTIALIASING, "anti-aliasing off...", "anti-aliasing on...");
-            break;
-        case GLFW_KEY_F6:
-            toggle(scene.flags, SCENE_DRAW_SKELETONS, "rendering skeletons...", "not rendering skeletons...");
-            break;
-        case GLFW_KEY_F7:
-            toggle(scene.flags, SCENE_DRAW_BOUNDING_SPHERES, "rendering bounding spheres...",
-                   "not rendering bounding spheres...");
-            break;
-        case GLFW_KEY_F8:
-            toggle(scene.flags, SCENE_NO_CULLING, "frustum culling inactive...", "frustum culling active...");
-            break;
-        case GLFW_KEY_F9:
-            toggle(scene.flags, SCENE_DRAW_HITBOXES, "rendering bone hitboxes...", "not rendering bone hitboxes...");
-            break;
-        case GLFW_KEY_F10:
-            toggle(scene.flags, SCENE_SHOW_MAGNIFICATION, "showing magnified textures...",
-                   "not showing magnified textures...");
-            break;
-        case GLFW_KEY_F11:
-            app.toggleFullscreen();
-            break;
-        case GLFW_KEY_F12:
-            app.screenshotRequested = true;
-            break;
         case GLFW_KEY_ENTER:
             saveViewpoint();
             break;
         case GLFW_KEY_DELETE: {
-            const unsigned int n = scene.currentViewpoint;
+            const unsigned int n = GScene::instance().currentViewpoint;
             std::cout << "Moving camera from point #" << n << " to point #" << n + 1 << "\n" << std::flush;
             break;
         }

@@ -5,11 +5,13 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <set>
 
+#include "app/DebugKeys.h"
 #include "app/FpsText.h"
 #include "app/FrameDriver.h"
 #include "app/GApplication.h"
@@ -88,7 +90,7 @@ TEST_F(Demo, SceneSetUp) {
 }
 
 TEST_F(Demo, FrameDriverStartsCharactersAndMovesTheBlock) {
-    FrameDriver driver;
+    FrameDriver driver(GScene::instance().quality.antiAliasing);
     EXPECT_EQ(scene.flags, SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS);
     driver.pathActive = false;  // the viewpoint stays where the test puts it
     scene.currentViewpoint = 0;
@@ -141,36 +143,46 @@ TEST_F(Demo, FpsText) {
     }
 }
 
-TEST_F(Demo, KeyToggleMessagesAndPolygonMode) {
+TEST_F(Demo, EverySwitchOfTheKeyTableTurnsOnAndOffWithItsMessages) {
     GTextRenderer::instance().messages.clear();
     const int flags = scene.flags;
-    struct Case {
-        int key;
-        const char* on;
-        const char* off;
-    };
-    const Case cases[] = {{GLFW_KEY_F3, "wireframe mode enabled...", "wireframe mode disabled..."},
-                          {GLFW_KEY_F6, "rendering skeletons...", "not rendering skeletons..."},
-                          {GLFW_KEY_F7, "rendering bounding spheres...", "not rendering bounding spheres..."},
-                          {GLFW_KEY_F8, "frustum culling inactive...", "frustum culling active..."},
-                          {GLFW_KEY_F9, "rendering bone hitboxes...", "not rendering bone hitboxes..."},
-                          {GLFW_KEY_F10, "showing magnified textures...", "not showing magnified textures..."}};
-    for (const Case& c : cases) {
+    const int appFlags = GApplication::instance().flags;
+    int switches = 0;
+    for (const DebugKey& row : debugKeys()) {
+        if (!row.isSwitch()) continue;
+        ++switches;
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.isOn());
         testing::internal::CaptureStdout();
-        onKey(c.key, GLFW_PRESS);
-        if (c.key == GLFW_KEY_F3) {
+        onKey(row.key, GLFW_PRESS);
+        EXPECT_TRUE(row.isOn());
+        if (row.key == GLFW_KEY_F3) {
             GLint mode[2] = {};
             glGetIntegerv(GL_POLYGON_MODE, mode);
             EXPECT_EQ(mode[0], GL_LINE);
         }
-        onKey(c.key, GLFW_PRESS);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.on) + "\n" + c.off + "\n");
+        // The panel sets a switch to where it already is: nothing is said.
+        setDebugSwitch(row, true);
+        onKey(row.key, GLFW_PRESS);
+        EXPECT_FALSE(row.isOn());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(row.whenOn) + "\n" + row.whenOff + "\n");
+        EXPECT_STREQ(GTextRenderer::instance().messages.back(), row.whenOff);
     }
+    EXPECT_EQ(switches, 9);  // F2 to F10
     GLint mode[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_FILL);
     EXPECT_EQ(scene.flags, flags);
-    EXPECT_STREQ(GTextRenderer::instance().messages.back(), "not showing magnified textures...");
+    EXPECT_EQ(GApplication::instance().flags, appFlags);
+
+    // The actions: F1 asks for one recompilation, F12 for one screenshot.
+    onKey(GLFW_KEY_F1, GLFW_PRESS);
+    EXPECT_EQ(GApplication::instance().flags, appFlags ^ APP_RECOMPILE_SHADERS);
+    GApplication::instance().flags = appFlags;
+    GApplication::instance().screenshotRequested = false;
+    onKey(GLFW_KEY_F12, GLFW_PRESS);
+    EXPECT_TRUE(GApplication::instance().screenshotRequested);
+    GApplication::instance().screenshotRequested = false;
 
     testing::internal::CaptureStdout();
     scene.currentViewpoint = 3;
@@ -250,4 +262,19 @@ TEST_F(Demo, HeldKeysAndMouse) {
     EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
     app.input = nullptr;
     camera.setPosition({0, 0, 400, 1});
+}
+
+// The README's key table says what the key table does, row for row.
+TEST(DebugKeyTable, TheReadmeListsEveryKeyAsTheTableDoes) {
+    std::ifstream readme(std::string(MOATLIGHT_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme.good());
+    std::vector<std::string> functionRows;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| F", 0) == 0 && line.size() > 4 && std::isdigit(static_cast<unsigned char>(line[3]))) {
+            functionRows.push_back(line);
+        }
+    }
+    std::vector<std::string> expected;
+    for (const DebugKey& row : debugKeys()) expected.push_back(std::string("| ") + row.name + " | " + row.action + " |");
+    EXPECT_EQ(functionRows, expected);
 }
