@@ -141,7 +141,9 @@ bool GModelInstance::preparePass(const GMatrix16* view, const GMatrix16& world, 
     if (camera == nullptr) return false;
     const GMatrix16 mv = (view ? *view : GMatrix16::identity()) * world;
     const GMatrix16 wvp = camera->projection * mv;
-    const int boneCount = buildBoneMatrices();
+    // Built by the frame's update; a model drawn before its first update builds them here.
+    if (boneMatrices.empty()) buildBoneMatrices();
+    const int boneCount = static_cast<int>(boneMatrices.size() / 16);
     GShaderRegistry* registry = GShaderRegistry::instance();
     if (flags & PASS_SHADOW) {
         if (GShader* shader = registry->getShader(effect_keys::SHADOW)) {
@@ -184,10 +186,6 @@ void GModelInstance::drawWith(size_t meshIndex, int flags) {
     } else {
         colourDraw(meshIndex);
     }
-}
-
-void GModelInstance::drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags) {
-    if (preparePass(view, world, flags)) drawWith(meshIndex, flags);
 }
 
 namespace {

@@ -36,9 +36,9 @@ public:
     int render(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;
     int renderSprites(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;
 
-    // Rebuilds boneMatrices from the posed skeleton; returns the bone count.
+    // Rebuilds boneMatrices from the posed skeleton; returns the bone count. The
+    // scene's update does it once a frame, and every pass draws with them.
     int buildBoneMatrices();
-    void drawMesh(const GMatrix16* view, size_t meshIndex, const GMatrix16& world, int flags);
     // Advances the animation state one step at most and poses the skeleton:
     // 4 without an animation, 1 once it has run past its last step, else 0.
     int animate(double now);

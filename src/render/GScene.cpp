@@ -65,6 +65,8 @@ int GScene::updateInstances(double time, double frameTime) {
             const int base = findAnimation(*instance->animationState, "base");
             if (base >= 0) restartAnimation(instance, &(*instance->animationState->animations)[static_cast<size_t>(base)]);
         }
+        // The frame's pose, once: every pass of the frame draws with these.
+        instance->buildBoneMatrices();
     }
     return 0;
 }

@@ -76,10 +76,16 @@ TEST_F(InstanceDrawing, SkinnedVerticesFollowTheBones) {
     EXPECT_GT(litAround(*target, pixelOf(1), pixelOf(2), 3), 40);
     EXPECT_EQ(litAround(*target, pixelOf(1), pixelOf(-2), 3), 0);
 
-    // Turn the root bone half round about z at its joint (1, 0, 0): the quad goes to (1, -2).
+    // Turn the root bone half round about z at its joint (1, 0, 0). The passes
+    // draw the pose the frame's update built its matrices from: until the next
+    // update the quad stays; after it, it goes to (1, -2).
     GBone* root = instance.skeleton->rootBone;
     root->angles = {0, 0, std::numbers::pi_v<float>, 0};
     root->updateTransforms(nullptr);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    instance.render(0, 0, &camera.view, nullptr, 0);
+    EXPECT_GT(litAround(*target, pixelOf(1), pixelOf(2), 3), 40);
+    instance.buildBoneMatrices();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     instance.render(0, 0, &camera.view, nullptr, 0);
     EXPECT_EQ(litAround(*target, pixelOf(1), pixelOf(2), 3), 0);
@@ -89,6 +95,7 @@ TEST_F(InstanceDrawing, SkinnedVerticesFollowTheBones) {
     root->angles = {0, 0, 0, 0};
     root->rootOffset = {-3, 0, 0, 1};
     root->updateTransforms(nullptr);
+    instance.buildBoneMatrices();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     instance.render(0, 0, &camera.view, nullptr, 0);
     EXPECT_GT(litAround(*target, pixelOf(-2), pixelOf(2), 3), 40);
@@ -116,6 +123,7 @@ TEST_F(InstanceDrawing, TheShadowPassDrawsThePose) {
     GBone* root = instance.skeleton->rootBone;
     root->angles = {0, 0, std::numbers::pi_v<float>, 0};
     root->updateTransforms(nullptr);
+    instance.buildBoneMatrices();  // the next frame's update
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     instance.render(0, 0, &camera.view, nullptr, PASS_SHADOW);
     EXPECT_EQ(depthAround(pixelOf(1), pixelOf(2)), 0);
