@@ -47,7 +47,6 @@ public:
     void setTextureEnabled(bool enabled);
     GLuint texture() const { return textureName; }
     bool textureEnabled() const { return enabled; }
-    bool hasTexture() const { return textureSet; }
 
     // The uniform buffer that holds the values for programs that keep the
     // parameter in a block: made on first use, written again after a change.

@@ -23,7 +23,6 @@ public:
     virtual GBoundingSphere* getBoundingSphere();
 
     int rebuildWorldMatrix();
-    GMatrix16 getWorldMatrix() const { return worldMatrix; }
 
     GSkeleton* skeleton = nullptr;
     GBoundingSphere* boundingSphere = nullptr;

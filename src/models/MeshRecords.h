@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextFields.h"  // copyText for the fixed-size names
+
 // Plain records of a mesh: face corners, faces, texture coordinates, bone
 // weights and materials.
 
@@ -49,15 +51,4 @@ struct GMaterial {
     static GMaterial defaults();
 };
 
-// Copies text into a fixed-size field: cut at the field's size, always terminated.
-template <std::size_t N>
-void copyText(char (&field)[N], const char* text) {
-    const char* source = text != nullptr ? text : "";
-    const std::size_t length = strnlen(source, N - 1);  // cut at the field's size
-    std::memcpy(field, source, length);
-    field[length] = '\0';
-}
-template <std::size_t N>
-void copyText(char (&field)[N], const std::string& text) {
-    copyText(field, text.c_str());
-}
+

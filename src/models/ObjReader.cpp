@@ -14,6 +14,7 @@
 #include "models/ObjVertices.h"
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
+#include "platform/PathUtil.h"
 #include "platform/RegularFiles.h"
 #include "platform/TextFields.h"
 
@@ -64,10 +65,6 @@ std::string besideFile(const std::string& folder, const char* name) {
     const fs::path beside = fs::path(folder) / written;
     if (fs::is_regular_file(beside, error)) return beside.string();
     return name;
-}
-
-std::string folderOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
 }
 
 // An index field: 0 when empty or without digits, as atoi reads it, but without

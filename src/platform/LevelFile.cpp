@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,8 +30,6 @@ std::uint64_t getLittleEndian(const std::uint8_t* bytes, int count) {
     for (int i = count - 1; i >= 0; --i) v = (v << 8) | bytes[i];
     return v;
 }
-
-bool powerOfTwo(std::uint64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
@@ -167,7 +166,7 @@ LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::strin
     const std::uint64_t count = getLittleEndian(header + 20, 4);
     const std::uint64_t imageSize = getLittleEndian(header + 24, 8);
     const std::uint64_t imageHash = getLittleEndian(header + 32, 8);
-    if (!powerOfTwo(width) || !powerOfTwo(height) || width > LARGEST_SIDE || height > LARGEST_SIDE) {
+    if (!std::has_single_bit(width) || !std::has_single_bit(height) || width > LARGEST_SIDE || height > LARGEST_SIDE) {
         return fail("not a level file");
     }
     // The whole chain, halving down to 1 x 1, laid out one level after another.

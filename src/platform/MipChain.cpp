@@ -1,11 +1,12 @@
 #include "platform/MipChain.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
 namespace {
 
-bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool powerOfTwo(int n) { return n > 0 && std::has_single_bit(static_cast<unsigned>(n)); }
 
 MipLevel halve(const std::uint8_t* pixels, int width, int height, int channels) {
     MipLevel next;

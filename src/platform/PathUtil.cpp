@@ -17,3 +17,5 @@ std::string lowercaseExtension(const std::string& path) {
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
 }
+
+std::string folderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 // The small text primitives of the model and font readers. Lines are plain
@@ -22,3 +23,16 @@ void readNameField(const char* line, std::size_t& pos, char* out, std::size_t ou
 bool endsWith(const std::string& text, const std::string& suffix);
 
 }  // namespace textfields
+
+// Copies text into a fixed-size field: cut at the field's size, always terminated.
+template <std::size_t N>
+void copyText(char (&field)[N], const char* text) {
+    const char* source = text != nullptr ? text : "";
+    const std::size_t length = strnlen(source, N - 1);  // cut at the field's size
+    std::memcpy(field, source, length);
+    field[length] = '\0';
+}
+template <std::size_t N>
+void copyText(char (&field)[N], const std::string& text) {
+    copyText(field, text.c_str());
+}

@@ -9,14 +9,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/PathUtil.h"
+
 namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// Where the temporary file beside `path` goes: its folder, or the working folder.
+std::string temporaryFolderFor(const std::string& path) {
+    const std::string folder = folderOf(path);
+    return folder.empty() ? "." : folder;
 }
 
 bool writeAll(int fd, std::string_view bytes, std::string& why) {
@@ -56,7 +58,7 @@ bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::s
         if (written && !closed) why = reason();
         return written && closed;
     }
-    std::string temporary = folderOf(path) + "/.moatlight-XXXXXX";
+    std::string temporary = temporaryFolderFor(path) + "/.moatlight-XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -126,7 +128,7 @@ bool canWriteFile(const std::string& givenPath, std::string& why, const std::str
             return false;
         }
         // A device or a pipe is written in place; a file is replaced by a new one beside it.
-        return !S_ISREG(existing.st_mode) || folderTakesTemporaryFile(folderOf(path), temporarySuffix, why);
+        return !S_ISREG(existing.st_mode) || folderTakesTemporaryFile(temporaryFolderFor(path), temporarySuffix, why);
     }
     if (errno != ENOENT) {
         why = reason();  // "File name too long", "Not a directory", …
@@ -141,5 +143,5 @@ bool canWriteFile(const std::string& givenPath, std::string& why, const std::str
     }
     ::close(fd);
     ::unlink(path.c_str());
-    return folderTakesTemporaryFile(folderOf(path), temporarySuffix, why);
+    return folderTakesTemporaryFile(temporaryFolderFor(path), temporarySuffix, why);
 }

@@ -9,4 +9,6 @@ constexpr int APP_SHOW_FPS = 0x2;
 constexpr int PASS_SHADOW = 0x4;
 constexpr int PASS_WATER = 0x8;
 // With PASS_SHADOW: only the models that stand still (the scene image's depth first).
-constexpr int PASS_STILL_ONLY = 0x10;
+// No bit of this word shares its value with a bit of the scene's word
+// (SceneFlags.h): a drawable reads both, and a mix-up shows at once.
+constexpr int PASS_STILL_ONLY = 0x40;

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "models/MeshRecords.h"
 #include "platform/PathUtil.h"
 #include "platform/RegularFiles.h"
+#include "platform/TextFields.h"
 
 namespace {
 

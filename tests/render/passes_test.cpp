@@ -71,7 +71,7 @@ protected:
         GModelLayout* layout = ownLayout.get();
         ownBox = std::make_unique<GModelInstance>(layout);
         scene.addModelInstance(ownBox.get());
-        ownWater = std::make_unique<GWaterGrid>(layout->meshes[0]);
+        ownWater = std::make_unique<GWaterGrid>(layout->meshes[0], GScene::instance().quality.waterImageSize);
         scene.addGrid(ownWater.get());
         scene.createLights({GVec4f(0, 2000, 1, 1)}, {GVec4f(1, 1, 1, 1)});
         return ownWater.get();
@@ -217,7 +217,7 @@ TEST_F(Passes, LowPresetSpreadsShadowAndWaterWorkOverFrames) {
 TEST_F(Passes, WaterImagesAreDrawnForSurfacesInViewAndInTurnsOnLow) {
     GScene& scene = GScene::instance();
     GWaterGrid* first = boxOverWater();
-    GWaterGrid second(first->sourceMesh);  // a second surface over the same place
+    GWaterGrid second(first->sourceMesh, GScene::instance().quality.waterImageSize);  // a second surface over the same place
     scene.addGrid(&second);
     const std::function<void()> towardWater = [&] { lookFrom({0, 200, 300, 1}, {0, 0, 0, 1}); };
     const std::function<void()> awayFromWater = [&] { lookFrom({0, 200, 300, 1}, {0, 200, 600, 1}); };
@@ -231,7 +231,7 @@ TEST_F(Passes, WaterImagesAreDrawnForSurfacesInViewAndInTurnsOnLow) {
         if (first->refractionDrawn == scene.waterFrame) drawn += 'b';
         if (second.reflectionDrawn == scene.waterFrame) drawn += 'c';
         if (second.refractionDrawn == scene.waterFrame) drawn += 'd';
-        EXPECT_EQ(static_cast<size_t>(scene.lastWaterImages), drawn.size());
+        EXPECT_EQ(static_cast<size_t>(statistics.waterImages), drawn.size());
         return drawn;
     };
     ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
@@ -293,7 +293,7 @@ TEST_F(Passes, TheFrameBeforeTheFirstDrawsOnePixelOrTheImagesDrawnInTurns) {
             EXPECT_GT(countRed(readTexture(water->reflectionTexture, 128, 128)), 20);
         }
         drawFrame();
-        EXPECT_EQ(scene.lastWaterImages, low ? 1 : 2);
+        EXPECT_EQ(statistics.waterImages, low ? 1 : 2);
     }
     ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
     scene.recreateRenderTargets();
@@ -305,7 +305,7 @@ TEST_F(Passes, CameraListGridsAndCulling) {
     GModelInstance first(layout), second(layout);
     scene.addModelInstance(&first);
     scene.addModelInstance(&second);
-    auto* water = new GWaterGrid(layout->meshes[0]);
+    auto* water = new GWaterGrid(layout->meshes[0], GScene::instance().quality.waterImageSize);
     CountingGrid counting;
     scene.addGrid(water);
     scene.addGrid(&counting);
@@ -361,7 +361,7 @@ TEST_F(Passes, TheLowPresetLeavesMovingModelsOutOfTheSceneImagesDepthFirst) {
     for (const char* preset : {"high", "low"}) {
         SCOPED_TRACE(preset);
         ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
-        const GLuint drawn = primitives([&] { scene.sceneImagePass(FrameContext{0, 1.0, 0.02}); });
+        const GLuint drawn = primitives([&] { FrameStatistics ignored; scene.sceneImagePass(FrameContext{0, 1.0, 0.02}, ignored); });
         EXPECT_EQ(drawn, std::string(preset) == "high" ? 2 * box : box);
     }
     ASSERT_TRUE(QualitySettings::byName("high", scene.quality));
@@ -399,7 +399,7 @@ TEST_F(Passes, TheLowPresetDrawsOnlyTheFacesACharacterTurnsToTheView) {
 TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
     GScene& scene = GScene::instance();
     GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
-    auto* water = new GWaterGrid(layout->meshes[0]);  // the plane at y = 0 becomes water
+    auto* water = new GWaterGrid(layout->meshes[0], GScene::instance().quality.waterImageSize);  // the plane at y = 0 becomes water
     EXPECT_FALSE(layout->meshes[0]->isVisible());
     EXPECT_NEAR(water->getWorldPosition().y, 0.0f, 1e-6f);
     scene.addGrid(water);
@@ -608,3 +608,10 @@ TEST_F(Passes, RecompileRequestIsCarriedOutOnceInTheNextObjectPass) {
     ASSERT_FALSE(log.empty());
     EXPECT_STREQ(log.back(), "Recompiled shaders...");
 }
+
+// The pass bits travel in the frame's word, the debug displays in the scene's;
+// a drawable reads both, so no value means one thing in each.
+static_assert(((APP_RECOMPILE_SHADERS | APP_SHOW_FPS | PASS_SHADOW | PASS_WATER | PASS_STILL_ONLY) &
+               (SCENE_DRAW_HITBOXES | SCENE_DRAW_SKELETONS | SCENE_DRAW_BOUNDING_SPHERES | SCENE_DRAW_SKYBOX |
+                SCENE_DRAW_GRIDS | SCENE_NO_CULLING | SCENE_WIREFRAME | SCENE_NO_ANTIALIASING |
+                SCENE_SHOW_MAGNIFICATION)) == 0);

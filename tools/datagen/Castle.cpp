@@ -17,11 +17,6 @@ constexpr float TILE = 64.0f;  // world units per texture repeat
 constexpr float COURSE = TILE / 8;  // the stone texture's rows of blocks
 constexpr float GATE_X0 = 0.0f, GATE_X1 = 40.0f;
 
-float smoothstep(float a, float b, float x) {
-    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 // Height of the land outside the courtyard: the berm, the moat's banks and bed,
 // then meadows rising into low hills far out.
 float terrainHeight(float x, float z) {
@@ -29,12 +24,12 @@ float terrainHeight(float x, float z) {
     float h = GROUND_Y;
     const float bank = 15.0f, depth = 42.0f;
     if (d > MOAT_INNER && d < MOAT_OUTER) {
-        h -= depth * smoothstep(MOAT_INNER, MOAT_INNER + bank, d) * (1.0f - smoothstep(MOAT_OUTER - bank, MOAT_OUTER, d));
+        h -= depth * noise::smoothstep(MOAT_INNER, MOAT_INNER + bank, d) * (1.0f - noise::smoothstep(MOAT_OUTER - bank, MOAT_OUTER, d));
     }
     const float r = std::hypot(x - CENTER_X, z - CENTER_Z);
-    const float hills = smoothstep(600.0f, 1400.0f, r);
+    const float hills = noise::smoothstep(600.0f, 1400.0f, r);
     h += hills * 220.0f * noise::fbm2(x / 700.0f + 3.0f, z / 700.0f + 7.0f, 3, 401);
-    h += smoothstep(MOAT_OUTER + 20.0f, 700.0f, r) * 6.0f * (noise::fbm2(x / 90.0f, z / 90.0f, 2, 402) - 0.5f);
+    h += noise::smoothstep(MOAT_OUTER + 20.0f, 700.0f, r) * 6.0f * (noise::fbm2(x / 90.0f, z / 90.0f, 2, 402) - 0.5f);
     return h;
 }
 

@@ -27,6 +27,12 @@ inline float lattice(int x, int y, int z, std::uint32_t seed) {
 
 inline float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
+// 0 below a, 1 above b, smooth between (as GLSL's smoothstep).
+inline float smoothstep(float a, float b, float x) {
+    const float t = (x - a) / (b - a);
+    return smooth(t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t));
+}
+
 inline int wrap(int v, int period) {
     if (period <= 0) return v;
     const int m = v % period;

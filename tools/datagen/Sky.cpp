@@ -43,11 +43,6 @@ V3 facePoint(int slot, float u, float v) {
     return f.center + f.right * (2 * u - 1) + f.up * (2 * v - 1);
 }
 
-float smoothstep(float a, float b, float x) {
-    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 Color lerp(Color a, Color b, float t) { return mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
 
 // A ridged sum of octaves in [0, 1]: each octave folded about its middle and
@@ -126,12 +121,12 @@ Color rangeColor(const Range& range, float azimuth, float elevation, float crest
     const float light = (0.72f + 0.30f * facing) * (0.88f + 0.16f * gully) * (1.0f - 0.20f * depth);
     Color rock = lerp(Color{0.30f, 0.31f, 0.35f, 1}, Color{0.52f, 0.50f, 0.49f, 1}, 0.3f + 0.7f * grain);
     // Forest on the lower slopes of the nearer ranges, thinning upward.
-    const float trees = range.forest * smoothstep(0.15f, 0.55f, depth + 0.3f * (gully - 0.5f));
+    const float trees = range.forest * noise::smoothstep(0.15f, 0.55f, depth + 0.3f * (gully - 0.5f));
     rock = lerp(rock, Color{0.20f, 0.29f, 0.17f, 1}, trees);
     rock = scaled(rock, light);
     const float snowLine = SNOW_LINE + 0.05f * steepness + 0.020f * (gully - 0.5f) +
                            0.010f * (noise::fbm3(ca * 8.0f, sa * 8.0f, 3.1f, 3, range.seed + 6) - 0.5f);
-    const float snow = smoothstep(snowLine - 0.002f, snowLine + 0.002f, elevation);
+    const float snow = noise::smoothstep(snowLine - 0.002f, snowLine + 0.002f, elevation);
     const Color snowColor = lerp(Color{0.66f, 0.73f, 0.86f, 1}, Color{0.97f, 0.97f, 0.99f, 1},
                                  0.55f + 0.45f * facing + 0.1f * (gully - 0.5f));
     surface = snow >= 0.5f ? Surface::Snow : Surface::Rock;
@@ -143,7 +138,7 @@ float cloudCover(V3 d, float elevation, float crest) {
     if (d.y <= 0.0f) return 0.0f;
     const float k = 1.0f / (d.y + 0.18f);
     const float density = noise::fbm3(d.x * k * 1.6f, d.z * k * 1.6f, 3.7f, 5, 201);
-    return smoothstep(0.50f, 0.78f, density) * smoothstep(crest + 0.03f, crest + 0.16f, elevation);
+    return noise::smoothstep(0.50f, 0.78f, density) * noise::smoothstep(crest + 0.03f, crest + 0.16f, elevation);
 }
 
 // The whole panorama as a function of the viewing direction. The sun is not
@@ -183,7 +178,7 @@ Color panoramaOf(V3 d, Surface& surface) {
         // The valley floor below the horizon, the same meadow green.
         const float meadow = noise::fbm3(d.x * 6.0f, d.z * 6.0f, d.y * 6.0f, 4, 217);
         const Color ground = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.62f, 0.25f, 1}, meadow);
-        color = lerp(color, ground, smoothstep(0.0f, -0.08f, elevation));
+        color = lerp(color, ground, noise::smoothstep(0.0f, -0.08f, elevation));
         if (elevation < -0.04f) surface = Surface::Ground;
     }
     color.a = 1.0f;
