@@ -238,7 +238,10 @@ int main() {
         if (pass.draw == nullptr) continue;
         if (p == passIndex("scene")) scenePass = passes.size();
         if (p == FINAL_PASS) finalPass = passes.size();
-        passes.push_back({pass.what, [&, draw = pass.draw] { (scene.*draw)(FrameContext{app.flags, time, dt}); }});
+        passes.push_back({pass.what, [&, draw = pass.draw] {
+                              FrameStatistics statistics;
+                              (scene.*draw)(FrameContext{app.flags, time, dt}, statistics);
+                          }});
     }
     const auto frame = [&] {
         scene.render(app.flags, time, dt);

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     GApplication& app = GApplication::instance();
-    FrameDriver driver;
+    FrameDriver driver(GScene::instance().quality.antiAliasing);
     const auto programsStart = std::chrono::steady_clock::now();
     GScene::instance().prepareFirstFrame(app.flags, 0.0);
     const auto frameStart = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "app/GApplication.h"
 #include "platform/WholeFile.h"
 #include "render/GpuPassTimer.h"
 
@@ -28,8 +29,8 @@ void BenchmarkRun::start(long frames, const BenchmarkSetting& how) {
     expectedFrames = frames;
     setting = how;
     rows.reserve(static_cast<size_t>(std::max(frames, 0L)));
-    GpuPassTimer::instance().setWanted(GpuPassTimer::BENCHMARK, true);
-    if (!GpuPassTimer::instance().enabled()) std::cerr << "Warning: this GL has no timer queries; no pass times" << std::endl;
+    GApplication::instance().passTimer.setWanted(GpuPassTimer::BENCHMARK, true);
+    if (!GApplication::instance().passTimer.enabled()) std::cerr << "Warning: this GL has no timer queries; no pass times" << std::endl;
     toTerminal = isatty(STDERR_FILENO) != 0;
     started = lastFrameEnd = lastProgress = Clock::now();
 }
@@ -57,7 +58,7 @@ void BenchmarkRun::frameEnded(long frame, double demoTime, int width, int height
 
 void BenchmarkRun::collectPassTimes(bool waitForAll) {
     // The timer numbers its frames from 1 in the same order as the rows.
-    for (const GpuPassTimer::FrameTimes& times : GpuPassTimer::instance().takeFinished(waitForAll)) {
+    for (const GpuPassTimer::FrameTimes& times : GApplication::instance().passTimer.takeFinished(waitForAll)) {
         const auto index = static_cast<size_t>(times.frame) - 1;
         if (times.frame >= 1 && index < rows.size()) rows[index].passMs = times.ms;
     }

@@ -46,12 +46,12 @@ bool moveCharacterBlock(const std::vector<GModelInstance*>& instanceList, int vi
 
 }  // namespace
 
-FrameDriver::FrameDriver() {
+FrameDriver::FrameDriver(bool antiAliasing) {
     GScene& scene = GScene::instance();
     instanceList = scene.copyInstances();
     scene.flags = 0;
     scene.flags |= SCENE_DRAW_SKYBOX | SCENE_DRAW_GRIDS;
-    if (!scene.quality.antiAliasing) scene.flags |= SCENE_NO_ANTIALIASING;  // F5 switches it on
+    if (!antiAliasing) scene.flags |= SCENE_NO_ANTIALIASING;  // F5 switches it on
 }
 
 void FrameDriver::placeBlockAsOf(int viewpoint) {

@@ -14,7 +14,8 @@ public:
 
     // Takes the scene's instances (the castle first, then the characters) and
     // switches the sky box and the grids on.
-    FrameDriver();
+    // antiAliasing: the preset's; without it F5's switch starts on.
+    explicit FrameDriver(bool antiAliasing);
     void advance(double frameTime);
     // Puts the block where the flight would have left it on reaching the viewpoint.
     void placeBlockAsOf(int viewpoint);

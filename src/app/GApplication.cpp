@@ -34,12 +34,12 @@ GApplication& GApplication::instance() {
     return *application;
 }
 
-int GApplication::openWindow(const std::string& title, bool fullscreen) {
+int GApplication::openWindow(const std::string& title, bool fullscreen, std::ostream& news) {
     width = requestedWidth;
     height = requestedHeight;
     flags = 0;
     // Nothing below may touch GL without a context and GLEW's entry points.
-    if (initGraphics(title, fullscreen) != 0) {
+    if (initGraphics(title, fullscreen, news) != 0) {
         return 999;
     }
     // A monitor may not have the mode asked for: the frame follows what was given.
@@ -52,9 +52,9 @@ int GApplication::openWindow(const std::string& title, bool fullscreen) {
     setFixedGlState();
     createMainCamera();
     GScene& scene = GScene::instance();
-    scene.windowWidth = width;
-    scene.windowHeight = height;
+    scene.resize(width, height);
     scene.applicationFlags = &flags;
+    scene.passTimer = &passTimer;
     return 0;
 }
 
@@ -68,13 +68,13 @@ void GApplication::createMainCamera() const {
     scene.setCurrentCamera(camera);
 }
 
-int GApplication::initGraphics(const std::string& title, bool fullscreen) {
+int GApplication::initGraphics(const std::string& title, bool fullscreen, std::ostream& news) {
     glfwSetErrorCallback(reportGlfwError);
     if (glfwInit() != GLFW_TRUE) {
         std::cerr << "Error: could not initialize GLFW (is there an X display?)" << std::endl;
         return 999;
     }
-    std::cout << "initialized glfw...\n";
+    news << "initialized glfw...\n";
 
     glfwWindowHint(GLFW_RED_BITS, 8);
     glfwWindowHint(GLFW_GREEN_BITS, 8);
@@ -94,7 +94,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     }
     glfwMakeContextCurrent(glfwWindow);
     glfwSwapInterval(0);  // nothing caps the frame rate
-    std::cout << "glfw window opened...\n";
+    news << "glfw window opened...\n";
 
     glfwSetWindowTitle(glfwWindow, title.c_str());
     // Relative mouse look: the cursor is hidden and motion is not clamped at the screen edge.
@@ -112,7 +112,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     glewExperimental = GL_TRUE;
     const GLenum glewResult = glewInit();
     if (glewResult != GLEW_OK) {
-        std::cout << "could not initialize GLEW. Error: "
+        news << "could not initialize GLEW. Error: "
                   << reinterpret_cast<const char*>(glewGetErrorString(glewResult)) << "...\n"
                   << std::flush;
         std::cerr << "Error: the OpenGL entry points could not be loaded" << std::endl;
@@ -121,7 +121,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen) {
     // glewExperimental may leave a harmless GL_INVALID_ENUM behind.
     glGetError();
     if (debugContext && !gldebug::install()) std::cerr << "Warning: this GL offers no debug output" << std::endl;
-    std::cout << "initialized glew...\n" << std::flush;
+    news << "initialized glew...\n" << std::flush;
     return 0;
 }
 
@@ -141,9 +141,7 @@ void GApplication::followWindowSize() {
     width = w;
     height = h;
     GScene& scene = GScene::instance();
-    scene.windowWidth = w;
-    scene.windowHeight = h;
-    scene.recreateRenderTargets();
+    scene.resize(w, h);
     if (!scene.cameras.empty()) {
         scene.cameras.front()->setPerspective(60.0f, static_cast<float>(w) / static_cast<float>(h), 1.0f, 5000.0f);
     }
@@ -190,7 +188,7 @@ int GApplication::update(double currentTime, double currentFrameTime) {
     time = currentTime;
     frameTime = currentFrameTime;
     processInput(frameTime);
-    EffectReloader::instance().poll();
+    effectReloader.poll();
     GScene& scene = GScene::instance();
     scene.animateLight(time);
     scene.updateInstances(time, frameTime);
@@ -204,15 +202,15 @@ int GApplication::render(double currentTime, double currentFrameTime) {
     // Wall time from one frame's start to the next, whatever the demo's clock does.
     const auto now = std::chrono::steady_clock::now();
     if (lastRenderStart.time_since_epoch().count() != 0) {
-        ProfilerOverlay::instance().recordFrame(std::chrono::duration<double, std::milli>(now - lastRenderStart).count());
+        profiler.recordFrame(std::chrono::duration<double, std::milli>(now - lastRenderStart).count());
     }
     lastRenderStart = now;
-    GpuPassTimer::instance().beginFrame();
+    passTimer.beginFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GScene& scene = GScene::instance();
     scene.render(flags, currentTime, currentFrameTime);
     {
-        ScopedPassTimer timed(OVERLAY_PASS);
+        ScopedPassTimer timed(&passTimer, OVERLAY_PASS);
         if (scene.hud != nullptr) scene.hud->render(currentTime, currentFrameTime, nullptr, nullptr, flags);
         GTextRenderer& text = GTextRenderer::instance();
         text.drawMessages();
@@ -220,15 +218,13 @@ int GApplication::render(double currentTime, double currentFrameTime) {
             const std::string fps = formatFps(currentFrameTime);
             text.drawText(fps.c_str(), GVec4f(1175, 685, 0, 1));
         }
-        ProfilerOverlay::instance().draw();
+        profiler.draw();
     }
-    if (screenshotRequested) {
+    if (capture != nullptr) {
+        capture->captureFinishedFrame(*this);
+    } else if (screenshotRequested) {
         screenshotRequested = false;
         saveScreenshotOfFrame(width, height);
-    }
-    if (beforeSwap) {
-        beforeSwap();
-        beforeSwap = nullptr;
     }
     glfwSwapBuffers(glfwWindow);
     // GLFW 2 polled inside the swap; key callbacks run here, between frames.

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
+#include "app/FrameCapture.h"
 #include "app/InputSource.h"
+#include "hud/ProfilerOverlay.h"
+#include "render/GpuPassTimer.h"
+#include "shaders/EffectReloader.h"
 
 struct GLFWwindow;
 
@@ -25,21 +29,28 @@ public:
     bool debugContext = false;  // ask for a debug GL context and show its errors
     // The window's size to ask for (--size); fullscreen asks the monitor for it.
     int requestedWidth = WINDOW_WIDTH, requestedHeight = WINDOW_HEIGHT;
-    // Runs once on the finished frame, just before the buffer swap (screenshots).
-    std::function<void()> beforeSwap;
+    // Reads the finished frame just before the buffer swap (screenshots, video);
+    // without one the screenshot key still saves its picture.
+    FrameCapture* capture = nullptr;
     // The screenshot key was pressed: the next finished frame is saved.
     bool screenshotRequested = false;
+    // The passes' GPU timer (the scene times its passes with it), the profiler
+    // that shows it (F4) and the reload of saved effect files.
+    GpuPassTimer passTimer;
+    ProfilerOverlay profiler{passTimer};
+    EffectReloader effectReloader;
     // Held keys and the cursor come from here; the window's own once it is open.
     InputSource* input = nullptr;
     int previousMouseX = 0, previousMouseY = 0, mouseX = 0, mouseY = 0;
 
     static GApplication& instance();
 
-    // Sets the window fields, opens the window and sets the fixed GL state.
-    // Returns 999 when there is no usable GL context, otherwise 0.
-    int openWindow(const std::string& title, bool fullscreen);
+    // Sets the window fields, opens the window and sets the fixed GL state;
+    // its progress lines go to news (errors to standard error). Returns 999
+    // when there is no usable GL context, otherwise 0.
+    int openWindow(const std::string& title, bool fullscreen, std::ostream& news);
     // GLFW, window, title, cursor, input callbacks and GLEW.
-    int initGraphics(const std::string& title, bool fullscreen);
+    int initGraphics(const std::string& title, bool fullscreen, std::ostream& news);
 
     int update(double time, double frameTime);
     // Held keys and the mouse: camera speed, movement and look.

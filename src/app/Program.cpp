@@ -117,7 +117,7 @@ long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& ou
         lastTime = t;
         ++framesDrawn;
         const bool lastFrame = options.frameLimit > 0 && framesDrawn >= options.frameLimit;
-        outputs.beforeFrame(app, lastFrame);
+        outputs.beforeFrame(lastFrame);
         app.update(t, dt);
         app.render(t, dt);
         if (!outputs.frameEnded(app, framesDrawn, t)) break;
@@ -199,7 +199,7 @@ int runProgram(const LaunchOptions& launch) {
     QualitySettings quality;
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     if (const int failed = startDemo(options, quality); failed != 0) return failed;
-    FrameDriver driver;
+    FrameDriver driver(quality.antiAliasing);
     if (options.trace) driver.trace = &std::cout;
     if (const int invalid = placeStart(options, driver); invalid != 0) return endDemo(invalid);
     for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
@@ -209,7 +209,9 @@ int runProgram(const LaunchOptions& launch) {
     // and so does the display going away.
     stopSignalsReachTheLoop();
     whenDisplayIsLost([&outputs] { outputs.finish(false); });
+    GApplication::instance().capture = &outputs;
     const long framesDrawn = runFrames(options, driver, outputs);
+    GApplication::instance().capture = nullptr;
     whenDisplayIsLost({});  // what follows writes the files itself
     const bool written = outputs.finish();
     printEndReports(options, framesDrawn);

@@ -9,6 +9,7 @@
 
 #include "app/DemoFolders.h"
 #include "app/GApplication.h"
+#include "app/ScreenshotKey.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StopSignals.h"
 #include "platform/WholeFile.h"
@@ -109,26 +110,27 @@ bool RunOutputs::start(GApplication& app, const std::string& quality, const std:
     return true;
 }
 
-void RunOutputs::beforeFrame(GApplication& app, bool lastFrame) {
-    const bool saveLast = lastFrame && !options.screenshotPath.empty();
-    if (!saveLast && !recording) return;
-    // The finished frame is read from the back buffer, just before its swap.
-    app.beforeSwap = [this, &app, saveLast] {
-        if (recording && !recordingFailed) {
-            // While ffmpeg is busy the window still answers: Escape or a signal ends the wait.
-            const auto keepWaiting = [&app] {
-                glfwPollEvents();
-                return !app.quitRequested() && stopSignal() == 0;
-            };
-            std::string why;
-            if (!recorder.addFrame(app.width, app.height, keepWaiting, why)) {
-                recordingFailed = true;
-                std::cerr << "Error: the recording " << options.recordPath << " stopped at frame "
-                          << recorder.frames() + 1 << " (" << why << "); no video is written" << std::endl;
-            }
+void RunOutputs::captureFinishedFrame(GApplication& app) {
+    if (app.screenshotRequested) {
+        app.screenshotRequested = false;
+        saveScreenshotOfFrame(app.width, app.height);
+    }
+    if (recording && !recordingFailed) {
+        // While ffmpeg is busy the window still answers: Escape or a signal ends the wait.
+        const auto keepWaiting = [&app] {
+            glfwPollEvents();
+            return !app.quitRequested() && stopSignal() == 0;
+        };
+        std::string why;
+        if (!recorder.addFrame(app.width, app.height, keepWaiting, why)) {
+            recordingFailed = true;
+            std::cerr << "Error: the recording " << options.recordPath << " stopped at frame "
+                      << recorder.frames() + 1 << " (" << why << "); no video is written" << std::endl;
         }
-        if (saveLast && !saveFrame(app, options.screenshotPath)) screenshotWritten = false;
-    };
+    }
+    if (lastFrameUnderWay && !options.screenshotPath.empty() && !saveFrame(app, options.screenshotPath)) {
+        screenshotWritten = false;
+    }
 }
 
 bool RunOutputs::frameEnded(GApplication& app, long frame, double demoTime) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/BenchmarkRun.h"
+#include "app/FrameCapture.h"
 #include "app/LaunchOptions.h"
 #include "app/VideoRecorder.h"
 
@@ -12,7 +13,7 @@ class GApplication;
 // video and the screenshot of the last frame. Names that cannot be written
 // fail before the window opens; what fails later is said at once and ends
 // the run, and a file is only ever written whole.
-class RunOutputs {
+class RunOutputs final : public FrameCapture {
 public:
     explicit RunOutputs(const LaunchOptions& options);
     // Before the window opens: every name can be written, and a benchmark's or
@@ -24,8 +25,11 @@ public:
     bool start(GApplication& app, const std::string& quality, const std::string& renderer);
     // A benchmark and a recording end with the flight.
     bool endWithFlight() const { return options.benchmark || recording; }
-    // Call before each frame is drawn: the frame is read just before its swap.
-    void beforeFrame(GApplication& app, bool lastFrame);
+    // Call before each frame is drawn: whether it is the run's last.
+    void beforeFrame(bool lastFrame) { lastFrameUnderWay = lastFrame; }
+    // The finished frame, before its swap: the screenshot key's picture, the
+    // video's frame, and the last frame's --screenshot.
+    void captureFinishedFrame(GApplication& app) override;
     // Call after each frame; false when the run cannot go on (the recording broke).
     bool frameEnded(GApplication& app, long frame, double demoTime);
     // Writes what is left; false when something was not written. Without the
@@ -39,5 +43,6 @@ private:
     BenchmarkRun benchmark;
     VideoRecorder recorder;
     bool screenshotWritten = true;
+    bool lastFrameUnderWay = false;
     bool recordingFailed = false;
 };

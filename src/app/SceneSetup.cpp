@@ -24,8 +24,8 @@ struct WaterSettings {
     float waveFrequency, waveIntensity, reflectionClipOffset, refractionClipOffset;
 };
 
-GWaterGrid* createWater(GMesh* mesh, const WaterSettings& settings) {
-    auto* water = new GWaterGrid(mesh);
+GWaterGrid* createWater(GMesh* mesh, const WaterSettings& settings, int imageSize) {
+    auto* water = new GWaterGrid(mesh, imageSize);
     water->waveFrequency = settings.waveFrequency;
     water->waveIntensity = settings.waveIntensity;
     water->reflectionClipOffset = settings.reflectionClipOffset;
@@ -62,8 +62,8 @@ int setUpScene() {
     castle->bumpStrength = 5.0f;
 
     // The water surfaces hide their meshes before the castle instance copies the visibility.
-    scene.addGrid(createWater(castle->meshes[0], {15.0f, 0.1f, 1.6f, 0.3f}));
-    scene.addGrid(createWater(castle->meshes[1], {1.0f, 0.1f, 0.3f, 0.3f}));
+    scene.addGrid(createWater(castle->meshes[0], {15.0f, 0.1f, 1.6f, 0.3f}, scene.quality.waterImageSize));
+    scene.addGrid(createWater(castle->meshes[1], {1.0f, 0.1f, 0.3f, 0.3f}, scene.quality.waterImageSize));
     scene.addModelInstance(new GModelInstance(castle));
 
     GModelLayout* dwarf = loader->loadModel(CHARACTER_FILE, 0.2f, 1);

@@ -50,9 +50,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
         took.sound = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     });
     GApplication& app = GApplication::instance();
-    std::streambuf* console = std::cout.rdbuf(windowNews.rdbuf());
-    const int opened = app.openWindow(WINDOW_TITLE, fullscreen);
-    std::cout.rdbuf(console);
+    const int opened = app.openWindow(WINDOW_TITLE, fullscreen, windowNews);
     soundStart.join();
     std::cerr << soundWarnings.str() << std::flush;
     std::cout << soundNews.str() << windowNews.str() << std::flush;
@@ -66,7 +64,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     malloc_trim(0);
     lap(took.data);
     if (GShaderRegistry::instance()->loadShaders() != 0) return 999;
-    EffectReloader::instance().start(EFFECT_FOLDER);
+    app.effectReloader.start(EFFECT_FOLDER);
     lap(took.effects);
 
     app.cameraSpeed = START_CAMERA_SPEED;

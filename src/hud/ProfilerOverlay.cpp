@@ -15,14 +15,9 @@ constexpr float PANEL[4] = {0.0f, 0.0f, 0.0f, 0.6f};
 
 }  // namespace
 
-ProfilerOverlay& ProfilerOverlay::instance() {
-    static ProfilerOverlay* overlay = new ProfilerOverlay();
-    return *overlay;
-}
-
 void ProfilerOverlay::setVisible(bool on) {
     shown = on;
-    GpuPassTimer::instance().setWanted(GpuPassTimer::OVERLAY, on);
+    timer.setWanted(GpuPassTimer::OVERLAY, on);
 }
 
 void ProfilerOverlay::recordFrame(double ms) {
@@ -33,7 +28,6 @@ void ProfilerOverlay::recordFrame(double ms) {
 
 void ProfilerOverlay::draw() {
     if (!shown) return;
-    GpuPassTimer& timer = GpuPassTimer::instance();
     timer.poll();  // the newest finished frame's pass times
     GTextRenderer& text = GTextRenderer::instance();
 

@@ -11,7 +11,7 @@ class ProfilerOverlay {
 public:
     static constexpr int HISTORY = 300;  // frames in the graph
 
-    static ProfilerOverlay& instance();
+    explicit ProfilerOverlay(GpuPassTimer& timing) : timer(timing) {}
 
     bool visible() const { return shown; }
     // Shows or hides it; the pass timer runs while it is shown.
@@ -25,7 +25,7 @@ public:
     static constexpr float BARS_LEFT = 680, BAR_WIDTH = 420, BAR_HEIGHT = 22, BAR_GAP = 10;
 
 private:
-    ProfilerOverlay() = default;
+    GpuPassTimer& timer;
     bool shown = false;
     std::array<double, HISTORY> frameMs{};
     int next = 0, filled = 0;

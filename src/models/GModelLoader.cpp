@@ -91,12 +91,6 @@ void convertVertices(const aiMesh* source, GMesh* mesh) {
     }
 }
 
-// Trials started ahead of their loadModel, by path.
-std::map<std::string, std::unique_ptr<IsolatedTrial>>& pendingTrials() {
-    static std::map<std::string, std::unique_ptr<IsolatedTrial>> trials;
-    return trials;
-}
-
 std::unique_ptr<IsolatedTrial> startTrial(const std::string& path) {
     return std::make_unique<IsolatedTrial>([path] {
         const aiScene* trialScene = aiImportFile(path.c_str(), GModelLoader::IMPORT_FLAGS);
@@ -123,21 +117,30 @@ Imported importAfterTrial(const std::string& path, IsolatedTrial& trial) {
     return imported;
 }
 
-// Imports running on a thread of their own, by path, for loadModel to collect.
-// One left uncollected (the demo ended before its loadModel) is waited for and
-// released at exit.
-struct BackgroundImports {
-    std::map<std::string, std::future<Imported>> results;
+// One file's import started ahead of its loadModel: its trial running in a
+// child process, then (once handed to the worker) its import on a thread of
+// its own. One per path.
+struct StartedImport {
+    std::unique_ptr<IsolatedTrial> trial;  // until the worker takes it
+    std::future<Imported> result;          // once the worker has it
+};
+
+// The imports started ahead, and the thread that carries them out. One left
+// uncollected (the demo ended before its loadModel) is waited for and released
+// at exit.
+struct StartedImports {
+    std::map<std::string, StartedImport> byPath;
     std::future<void> worker;
-    ~BackgroundImports() {
-        for (auto& [path, result] : results) {
-            if (const aiScene* scene = result.get().scene) aiReleaseImport(scene);
+    ~StartedImports() {
+        for (auto& [path, started] : byPath) {
+            if (!started.result.valid()) continue;
+            if (const aiScene* scene = started.result.get().scene) aiReleaseImport(scene);
         }
     }
 };
 
-BackgroundImports& backgroundImports() {
-    static BackgroundImports imports;
+StartedImports& startedImports() {
+    static StartedImports imports;
     return imports;
 }
 
@@ -152,8 +155,8 @@ bool existsButIsNoFile(const std::string& path) {
 }  // namespace
 
 void GModelLoader::startTrialImport(const std::string& path) {
-    auto& trials = pendingTrials();
-    if (trials.count(path) == 0 && !existsButIsNoFile(path)) trials[path] = startTrial(path);
+    auto& byPath = startedImports().byPath;
+    if (byPath.count(path) == 0 && !existsButIsNoFile(path)) byPath[path].trial = startTrial(path);
 }
 
 void GModelLoader::importStartedTrials() {
@@ -163,13 +166,13 @@ void GModelLoader::importStartedTrials() {
         std::promise<Imported> promise;
     };
     std::vector<Job> jobs;
-    BackgroundImports& imports = backgroundImports();
+    StartedImports& imports = startedImports();
     if (imports.worker.valid()) imports.worker.wait();  // one worker at a time
-    for (auto& [path, trial] : pendingTrials()) {
-        jobs.push_back({path, std::move(trial), {}});
-        imports.results[path] = jobs.back().promise.get_future();
+    for (auto& [path, started] : imports.byPath) {
+        if (started.trial == nullptr) continue;  // the worker has it already
+        jobs.push_back({path, std::move(started.trial), {}});
+        started.result = jobs.back().promise.get_future();
     }
-    pendingTrials().clear();
     // One after another: the other core is the one this thread leaves free.
     imports.worker = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
         for (Job& job : jobs) job.promise.set_value(importAfterTrial(job.path, *job.trial));
@@ -189,18 +192,16 @@ GModelLayout* GModelLoader::loadModel(const std::string& path, float scale, int 
         std::cerr << "Error: the model " << path << " is not a regular file" << std::endl;
         return nullptr;
     }
-    Imported imported;
-    auto& results = backgroundImports().results;
-    auto& trials = pendingTrials();
-    if (const auto done = results.find(path); done != results.end()) {
-        imported = done->second.get();
-        results.erase(done);
+    // The import started ahead for this file, or one started now.
+    StartedImport started;
+    auto& byPath = startedImports().byPath;
+    if (const auto found = byPath.find(path); found != byPath.end()) {
+        started = std::move(found->second);
+        byPath.erase(found);
     } else {
-        const auto pending = trials.find(path);
-        std::unique_ptr<IsolatedTrial> started = pending != trials.end() ? std::move(pending->second) : startTrial(path);
-        if (pending != trials.end()) trials.erase(pending);
-        imported = importAfterTrial(path, *started);
+        started.trial = startTrial(path);
     }
+    const Imported imported = started.result.valid() ? started.result.get() : importAfterTrial(path, *started.trial);
     const IsolatedOutcome& trial = imported.trial;
     if (trial.kind == IsolatedOutcome::Kind::Crashed || trial.kind == IsolatedOutcome::Kind::TimedOut) {
         std::cout << "Model " << path << " couldn't be read\n";

@@ -15,13 +15,13 @@
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
-GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
+GSkyBox::GSkyBox(const std::string (&files)[6], int largestFace, const std::string& meshFile) {
     for (int i = 0; i < 6; ++i) copyText(faceFiles[i], files[i]);
     // The six large faces come with their mipmap chains made by the data
     // generator; a face without one is decoded and halved, side by side.
     GTextureCache::instance()->loadTextures({std::begin(faceFiles), std::end(faceFiles)},
                                             READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS,
-                                            GScene::instance().quality.skyFaceSize);
+                                            largestFace);
     for (int i = 0; i < 6; ++i) {
         textures[i] = static_cast<unsigned int>(GTextureCache::instance()->loadTexture(faceFiles[i], READ_BUILD_MIPMAPS));
     }
@@ -48,10 +48,10 @@ GSkyBox::GSkyBox(const std::string (&files)[6], const std::string& meshFile) {
 
 GSkyBox::~GSkyBox() { delete mesh; }
 
-GSkyBox* createDemoSkyBox() {
+GSkyBox* createDemoSkyBox(int largestFace) {
     const std::string faces[6] = {"Data/alpine_up.tga",    "Data/alpine_down.tga",  "Data/alpine_south.tga",
                                   "Data/alpine_west.tga", "Data/alpine_north.tga", "Data/alpine_east.tga"};
-    return new GSkyBox(faces);
+    return new GSkyBox(faces, largestFace);
 }
 
 int GSkyBox::render(double, double, const GMatrix16* view, const GMatrix16*, int) {

@@ -14,7 +14,9 @@ constexpr std::size_t SKY_FACE_FILE_SIZE = 50;
 class GSkyBox final : public GGraphicsObject {
 public:
     // Face files in slot order: up, down, south, west, north, east.
-    explicit GSkyBox(const std::string (&faceFiles)[6], const std::string& meshFile = "Data/skybox.obj");
+    // largestFace: the faces' side is halved until it is at most this (the
+    // preset's); 0 keeps them whole.
+    GSkyBox(const std::string (&faceFiles)[6], int largestFace, const std::string& meshFile = "Data/skybox.obj");
     ~GSkyBox() override;
 
     // `view` is the camera's rotation-only matrix.
@@ -26,4 +28,4 @@ public:
 };
 
 // The sky box of the demo, from its alpine images.
-GSkyBox* createDemoSkyBox();
+GSkyBox* createDemoSkyBox(int largestFace);

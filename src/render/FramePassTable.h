@@ -19,7 +19,7 @@ struct FramePass {
     const char* what;
     // The function that draws it; none for the pass the application draws
     // over the finished picture (the HUD).
-    int (GScene::*draw)(const FrameContext&);
+    int (GScene::*draw)(const FrameContext&, FrameStatistics&);
     // The function that makes its render targets, and the target it owns
     // (released when the targets are made again); none where it has none or
     // they belong to others (each water surface owns its images).

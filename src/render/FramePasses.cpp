@@ -19,15 +19,16 @@
 #include "render/SceneFlags.h"
 #include "shaders/GShaderRegistry.h"
 
-int GScene::render(int appFlags, double time, double frameTime) {
+FrameStatistics GScene::render(int appFlags, double time, double frameTime) {
     const FrameContext frame{appFlags, time, frameTime};
+    FrameStatistics statistics;
     for (int p = 0; p < PASS_COUNT; ++p) {
         const FramePass& pass = FRAME_PASSES[p];
         if (pass.draw == nullptr) continue;  // drawn by the application over the picture
-        ScopedPassTimer timed(p);
-        (this->*pass.draw)(frame);
+        ScopedPassTimer timed(passTimer, p);
+        (this->*pass.draw)(frame, statistics);
     }
-    return 0;
+    return statistics;
 }
 
 void GScene::prepareFirstFrame(int appFlags, double time) {
@@ -36,8 +37,9 @@ void GScene::prepareFirstFrame(int appFlags, double time) {
     const FrameContext frame{appFlags, time, 0.0, true};
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    FrameStatistics unseen;
     for (const FramePass& pass : FRAME_PASSES) {
-        if (pass.draw != nullptr) (this->*pass.draw)(frame);
+        if (pass.draw != nullptr) (this->*pass.draw)(frame, unseen);
     }
     glDisable(GL_SCISSOR_TEST);
     glFinish();

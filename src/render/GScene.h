@@ -21,6 +21,12 @@ struct GAnimation;
 
 // What every pass of a frame is handed: the application's flag word and the
 // demo's clock.
+// What a frame's passes did, as they report it: the frame returns it.
+struct FrameStatistics {
+    int waterImages = 0;     // how many water images the water passes drew
+    TexelRect shadowRegion;  // the texels of the light's depth map the shadow pass cleared and drew
+};
+
 struct FrameContext {
     int appFlags = 0;
     double time = 0.0;
@@ -42,6 +48,8 @@ struct PassView {
 // What is drawn and how: cameras and the current one, lights, model instances,
 // grids, sky box and HUD, the camera path, the scene flag word, the render
 // targets and the shadow matrix.
+class GpuPassTimer;
+
 class GScene {
 public:
     static GScene& instance();
@@ -72,7 +80,7 @@ public:
     // One frame: the passes of the frame's pass table (render/FramePassTable.h)
     // in order, each timed: shadow map, water images, scene image, blur, and
     // the final picture onto the window.
-    int render(int flags, double time, double frameTime);
+    FrameStatistics render(int flags, double time, double frameTime);
     // Every pass of a frame drawn into one pixel of each target, before the
     // first frame is shown: the GL makes each program for its state at its
     // first draw (on a software GL that took several times a frame), and here
@@ -83,11 +91,11 @@ public:
 
     // The passes. The shadow pass returns 1 when there is no light with a
     // shadow camera and draws nothing.
-    int shadowPass(const FrameContext& frame);
-    int waterPasses(const FrameContext& frame);
-    int sceneImagePass(const FrameContext& frame);
-    int blurPass(const FrameContext& frame);
-    int bloomPass(const FrameContext& frame);
+    int shadowPass(const FrameContext& frame, FrameStatistics& statistics);
+    int waterPasses(const FrameContext& frame, FrameStatistics& statistics);
+    int sceneImagePass(const FrameContext& frame, FrameStatistics& statistics);
+    int blurPass(const FrameContext& frame, FrameStatistics& statistics);
+    int bloomPass(const FrameContext& frame, FrameStatistics& statistics);
     int refractionPass(GWaterGrid* water, const FrameContext& frame);
     int reflectionPass(GWaterGrid* water, const FrameContext& frame);
 
@@ -136,16 +144,15 @@ public:
     // asks for it); -1: a file that cannot be read.
     int detailTexture = -1;
     float lightOrbitScale = 0.0f;
-    // The window the frame ends on, and the application's flag word, whose
-    // effect recompilation request the next object pass carries out and
-    // clears. The application sets them when it opens its window.
-    int windowWidth = 0, windowHeight = 0;
+    // The application's flag word, whose effect recompilation request the next
+    // object pass carries out and clears; set when the window opens.
     int* applicationFlags = nullptr;
+    // Times each pass of render when set (the application's timer).
+    GpuPassTimer* passTimer = nullptr;
     // Sizes of the off-screen images and texture filtering; start-up sets it
     // before the targets exist, recreateRenderTargets applies a change later.
     QualitySettings quality;
     unsigned long waterFrame = 0;     // counts water passes: the age of each water image
-    int lastWaterImages = 0;          // how many water images the last frame drew
     unsigned long shadowFrame = 0;    // counts shadow passes, for a map drawn every other frame
     bool shadowMapFilled = false;     // cleared when the targets are made again
     // Releases every pass's render targets and makes them again at the sizes
@@ -160,10 +167,14 @@ public:
     // current camera's view (unless culling is off) and not wholly clipped away.
     bool mayShow(const GVec4f& center, float radius) const;
 
-    // The texels of the light's depth map the last shadow pass cleared and drew.
-    TexelRect lastShadowRegion;
+    // The window the frame ends on: the application calls this when its
+    // window opens and whenever the framebuffer's size changes. At a new size
+    // the targets, once they exist, are made again. Returns 1 when a
+    // framebuffer is incomplete, otherwise 0.
+    int resize(int width, int height);
 
 private:
+    int windowWidth = 0, windowHeight = 0;
     // The texels of the light's map that the views of a frame seen from view can read.
     TexelRect sampledShadowTexels(GCamera& view, const GMatrix16& lightViewProjection);
     // Puts the water's reflection camera where the mirror image of camera is.

@@ -17,10 +17,10 @@
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
 
-GWaterGrid::GWaterGrid(GMesh* mesh) : sourceMesh(mesh) {
+GWaterGrid::GWaterGrid(GMesh* mesh, int imageSize) : sourceMesh(mesh) {
     center = GVec4f(0, 0, 0, 0);
     sourceMesh->setVisible(false);
-    createWaterTargets();
+    createWaterTargets(imageSize);
     if (sourceMesh->ownerModel != nullptr) setPosition(sourceMesh->ownerModel->getPosition());
     texCoordBuffer = normalBuffer = 0;
     refreshBuffers();
@@ -50,12 +50,12 @@ int GWaterGrid::refreshBuffers() {
     return 0;
 }
 
-int GWaterGrid::createWaterTargets() {
+int GWaterGrid::createWaterTargets(int imageSize) {
     // Made again when the quality changes: the old images go first.
     const GLuint textures[] = {waterDepthTexture, reflectionTexture, refractionTexture};
     glDeleteTextures(3, textures);
     glDeleteFramebuffers(1, &waterFramebuffer);
-    targetWidth = targetHeight = GScene::instance().quality.waterImageSize;
+    targetWidth = targetHeight = imageSize;
     refractionDrawn = reflectionDrawn = 0;
     const GLsizei w = static_cast<GLsizei>(targetWidth), h = static_cast<GLsizei>(targetHeight);
     glGenFramebuffers(1, &waterFramebuffer);

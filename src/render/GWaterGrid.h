@@ -10,7 +10,8 @@ class GMesh;
 // of its own.
 class GWaterGrid final : public GGrid {
 public:
-    explicit GWaterGrid(GMesh* sourceMesh);
+    // imageSize: the side of its reflection and refraction images (the preset's).
+    GWaterGrid(GMesh* sourceMesh, int imageSize);
     ~GWaterGrid() override;
 
     int render(double time, double frameTime, const GMatrix16* view, const GMatrix16* model, int flags) override;
@@ -20,7 +21,7 @@ public:
     // Copies the buffer names from the source mesh again; 2 without a source mesh.
     virtual int refreshBuffers();
 
-    int createWaterTargets();
+    int createWaterTargets(int imageSize);
     // The surface's position plus the centre of its mesh; y is the water level.
     GVec4f getWorldPosition() const;
 

@@ -2,11 +2,6 @@
 
 #include <GL/glew.h>
 
-GpuPassTimer& GpuPassTimer::instance() {
-    static GpuPassTimer* timer = new GpuPassTimer();
-    return *timer;
-}
-
 bool GpuPassTimer::supported() const { return GLEW_VERSION_3_3 || GLEW_ARB_timer_query; }
 
 void GpuPassTimer::setWanted(User user, bool wanted) {

@@ -22,8 +22,6 @@ public:
         std::array<double, PASS_COUNT> ms{};  // 0 for a pass not drawn in that frame
     };
 
-    static GpuPassTimer& instance();
-
     // Who wants the times (a bit each); the timer runs while anyone does.
     enum User { BENCHMARK = 1, OVERLAY = 2 };
     // Timer queries need GL 3.3 or ARB_timer_query; without them nothing is measured.
@@ -62,14 +60,19 @@ private:
     void createQueries();
 };
 
-// Times one pass for the scope of a block.
+// Times one pass for the scope of a block; without a timer it does nothing.
 class ScopedPassTimer {
 public:
-    explicit ScopedPassTimer(int timed) : pass(timed) { GpuPassTimer::instance().begin(timed); }
-    ~ScopedPassTimer() { GpuPassTimer::instance().end(pass); }
+    ScopedPassTimer(GpuPassTimer* timing, int timed) : timer(timing), pass(timed) {
+        if (timer != nullptr) timer->begin(pass);
+    }
+    ~ScopedPassTimer() {
+        if (timer != nullptr) timer->end(pass);
+    }
     ScopedPassTimer(const ScopedPassTimer&) = delete;
     ScopedPassTimer& operator=(const ScopedPassTimer&) = delete;
 
 private:
+    GpuPassTimer* timer;
     int pass;
 };

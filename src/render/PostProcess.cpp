@@ -54,7 +54,7 @@ GLuint levelZeroSampler() {
 
 }  // namespace
 
-int GScene::blurPass(const FrameContext&) {
+int GScene::blurPass(const FrameContext&, FrameStatistics&) {
     glBindFramebuffer(GL_FRAMEBUFFER, blurTarget.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(blurTarget.width), static_cast<GLsizei>(blurTarget.height));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -64,7 +64,7 @@ int GScene::blurPass(const FrameContext&) {
     return 0;
 }
 
-int GScene::bloomPass(const FrameContext&) {
+int GScene::bloomPass(const FrameContext&, FrameStatistics&) {
     if (finalTarget.framebuffer == 0) {
         glViewport(0, 0, windowWidth, windowHeight);
         bloom(sceneTarget.colour, blurTarget.colour);

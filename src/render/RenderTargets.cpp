@@ -12,6 +12,13 @@ int GScene::createRenderTargets() {
     return result;
 }
 
+int GScene::resize(int width, int height) {
+    if (width == windowWidth && height == windowHeight) return 0;
+    windowWidth = width;
+    windowHeight = height;
+    return sceneTarget.framebuffer != 0 ? recreateRenderTargets() : 0;
+}
+
 int GScene::recreateRenderTargets() {
     for (const FramePass& pass : FRAME_PASSES) {
         if (pass.target != nullptr) (this->*pass.target).release();

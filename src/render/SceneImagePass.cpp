@@ -7,7 +7,7 @@
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
 
-int GScene::sceneImagePass(const FrameContext& frame) {
+int GScene::sceneImagePass(const FrameContext& frame, FrameStatistics&) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(sceneTarget.width), static_cast<GLsizei>(sceneTarget.height));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);

@@ -22,7 +22,7 @@ const GMatrix16 BIAS(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0,
 
 }  // namespace
 
-int GScene::shadowPass(const FrameContext& frame) {
+int GScene::shadowPass(const FrameContext& frame, FrameStatistics& statistics) {
     if (lights.empty() || lights.front()->camera == nullptr) return 1;
     // On a lower quality the light's depth image is drawn every other frame; the
     // shadow matrix stays with the image it belongs to.
@@ -49,7 +49,7 @@ int GScene::shadowPass(const FrameContext& frame) {
                              : quality.shadowMapEveryOtherFrame || viewer == nullptr
                                  ? TexelRect{0, 0, width, height}
                                  : sampledShadowTexels(*viewer, light->projection * light->view);
-    lastShadowRegion = region;
+    statistics.shadowRegion = region;
     if (!region.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget.framebuffer);
         glViewport(0, 0, width, height);

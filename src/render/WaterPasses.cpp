@@ -11,7 +11,7 @@
 #include "render/GScene.h"
 #include "render/GWaterGrid.h"
 
-int GScene::waterPasses(const FrameContext& frame) {
+int GScene::waterPasses(const FrameContext& frame, FrameStatistics& statistics) {
     ++waterFrame;
     // Only the surfaces the main view may show need their images: the others'
     // are not drawn this frame, and count as empty until the surface is seen
@@ -42,7 +42,7 @@ int GScene::waterPasses(const FrameContext& frame) {
     std::stable_sort(inTurn.begin(), inTurn.end(), [](const Image& a, const Image& b) { return a.drawn < b.drawn; });
     const size_t turns = std::min(inTurn.size(), static_cast<size_t>(std::max(0, quality.waterImagesPerFrame)));
     due.insert(due.end(), inTurn.begin(), inTurn.begin() + static_cast<std::ptrdiff_t>(turns));
-    lastWaterImages = static_cast<int>(due.size());
+    statistics.waterImages = static_cast<int>(due.size());
     if (due.empty()) return 0;
     // The views drawn into the water images sample the scene's textures without
     // anisotropic taps: the images are small and seen through waves, so the taps
@@ -130,7 +130,7 @@ void GScene::aimReflectionCamera(GWaterGrid& water, GCamera& camera) {
 int GScene::createWaterTargets() {
     int result = 0;
     for (GGrid* grid : grids) {
-        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) result |= water->createWaterTargets();
+        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) result |= water->createWaterTargets(quality.waterImageSize);
     }
     return result;
 }

@@ -11,10 +11,8 @@
 
 namespace fs = std::filesystem;
 
-EffectReloader& EffectReloader::instance() {
-    static EffectReloader* reloader = new EffectReloader();
-    return *reloader;
-}
+EffectReloader::EffectReloader() = default;
+EffectReloader::~EffectReloader() = default;
 
 bool EffectReloader::start(const std::string& effectFolder) {
     watcher = std::make_unique<FolderWatcher>();

@@ -11,15 +11,14 @@ class FolderWatcher;
 // every effect, since any of them may use it.
 class EffectReloader {
 public:
-    static EffectReloader& instance();
-
+    EffectReloader();
+    ~EffectReloader();  // where the folder watcher is a whole type
     // Watches the effect folder and its include folder; false when it cannot.
     bool start(const std::string& effectFolder);
     // Recompiles what was saved since the last call; returns how many effects.
     int poll();
 
 private:
-    EffectReloader() = default;
     std::unique_ptr<FolderWatcher> watcher;
     std::string includeFolder;
 };

@@ -135,7 +135,7 @@ int GShaderRegistry::recompileShader(const std::string& key, int type) {
 }
 
 int GShaderRegistry::loadShaders() {
-    GScene::instance().skyBox = createDemoSkyBox();
+    GScene::instance().skyBox = createDemoSkyBox(GScene::instance().quality.skyFaceSize);
     GScene::instance().hud = new GHud();
     // Every frame pass needs its effect: without one the window would stay black
     // or the castle invisible with nothing said. Each effect that fails is

@@ -2,6 +2,8 @@
 // GL state and a rendered frame.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -18,7 +20,7 @@ protected:
     static void SetUpTestSuite() {
         GApplication& app = GApplication::instance();
         app.flags = APP_SHOW_FPS;  // openWindow must clear it
-        ASSERT_EQ(app.openWindow("moatlight test", false), 0);
+        ASSERT_EQ(app.openWindow("moatlight test", false, std::cout), 0);
     }
 };
 
@@ -88,9 +90,20 @@ TEST_F(WindowState, RenderClearsTheFrameToBlack) {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 
-    CapturedImage frame;
-    app.beforeSwap = [&] { frame = captureFramebuffer(app.width, app.height); };
+    // The application's one capture reads the finished frame before its swap.
+    struct Reader final : FrameCapture {
+        CapturedImage frame;
+        int calls = 0;
+        void captureFinishedFrame(GApplication& app) override {
+            frame = captureFramebuffer(app.width, app.height);
+            ++calls;
+        }
+    } reader;
+    app.capture = &reader;
     EXPECT_EQ(app.render(1.0, 0.016), 0);
+    app.capture = nullptr;
+    EXPECT_EQ(reader.calls, 1);
+    const CapturedImage& frame = reader.frame;
     ASSERT_EQ(frame.width, 1280);
     for (const auto& [x, y] : {std::pair{0, 0}, {640, 512}, {1279, 1023}, {17, 900}}) {
         const std::uint8_t* p = frame.pixel(x, y);
@@ -98,7 +111,6 @@ TEST_F(WindowState, RenderClearsTheFrameToBlack) {
         EXPECT_EQ(p[1], 0);
         EXPECT_EQ(p[2], 0);
     }
-    EXPECT_FALSE(app.beforeSwap);  // runs once only
 }
 
 TEST_F(WindowState, UpdateStoresTheFrameTimes) {

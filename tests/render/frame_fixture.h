@@ -31,8 +31,7 @@ protected:
         app.width = WIDTH;
         app.height = HEIGHT;
         app.flags = 0;
-        GScene::instance().windowWidth = WIDTH;
-        GScene::instance().windowHeight = HEIGHT;
+        GScene::instance().resize(WIDTH, HEIGHT);
         GScene::instance().applicationFlags = &app.flags;
         // Each test's models count from zero: the sixth mesh imported is hidden.
         GModelLoader::instance()->importedMeshCount = 0;
@@ -79,7 +78,7 @@ protected:
     }
 
     void drawFrame(double time = 1.0) {
-        GScene::instance().render(GApplication::instance().flags, time, 0.02);
+        statistics = GScene::instance().render(GApplication::instance().flags, time, 0.02);
         image.assign(WIDTH * HEIGHT * 4, 0);
         glBindTexture(GL_TEXTURE_2D, GScene::instance().sceneTarget.colour);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -98,4 +97,5 @@ protected:
 
     GCamera camera;
     std::vector<std::uint8_t> image;
+    FrameStatistics statistics;  // what the last frame's passes reported
 };

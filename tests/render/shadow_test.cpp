@@ -124,7 +124,7 @@ TEST_F(Shadows, OnlyTheTexelsTheFrameReadsAreDrawn) {
     // Close over one corner of the plane: part of the map.
     lookFrom({60, 40, 60, 1}, {80, 0, 80, 1});
     drawFrame();
-    const TexelRect part = scene.lastShadowRegion;
+    const TexelRect part = statistics.shadowRegion;
     const long mapTexels = static_cast<long>(scene.shadowTarget.width) * scene.shadowTarget.height;
     const long partTexels = static_cast<long>(part.x1 - part.x0) * (part.y1 - part.y0);
     EXPECT_FALSE(part.empty());
@@ -132,7 +132,7 @@ TEST_F(Shadows, OnlyTheTexelsTheFrameReadsAreDrawn) {
     // Looking straight up into the sky: no receiver in view, nothing drawn.
     lookFrom({0, 250, 250, 1}, {0, 2000, 250, 1});
     drawFrame();
-    EXPECT_TRUE(scene.lastShadowRegion.empty());
+    EXPECT_TRUE(statistics.shadowRegion.empty());
     delete layout;
 }
 
@@ -170,7 +170,7 @@ TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
     ASSERT_NE(layout, nullptr);
     GModelInstance instance(layout.get());
     scene.addModelInstance(&instance);
-    GWaterGrid water(layout->meshes[0]);  // the plane as water: it reflects and refracts the block
+    GWaterGrid water(layout->meshes[0], scene.quality.waterImageSize);  // the plane as water: it reflects and refracts the block
     scene.addGrid(&water);
     scene.createLights({GVec4f(900, 1500, 300, 1)}, {GVec4f(1, 1, 1, 1)});
     const QualitySettings saved = scene.quality;
@@ -204,7 +204,7 @@ TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
         const Pictures whole = draw();
         regionOnlyNext();
         const Pictures part = draw();
-        const TexelRect region = scene.lastShadowRegion;
+        const TexelRect region = statistics.shadowRegion;
         const long regionTexels = static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0);
         ASSERT_FALSE(region.empty());
         ASSERT_LT(regionTexels, static_cast<long>(scene.shadowTarget.width) * scene.shadowTarget.height)
@@ -225,7 +225,7 @@ TEST_F(Shadows, TheScissoredMapGivesTheWholeMapsPictures) {
         const std::vector<std::uint8_t> whole = image;
         regionOnlyNext();
         drawFrame();
-        ASSERT_FALSE(scene.lastShadowRegion.empty());
+        ASSERT_FALSE(statistics.shadowRegion.empty());
         EXPECT_EQ(differing(image, whole), 0) << "looking down from " << eye.x << ", " << eye.y << ", " << eye.z;
     }
 }
@@ -251,7 +251,7 @@ TEST_F(Shadows, TheRegionReachesAsFarAsTheFilterReads) {
     ASSERT_NE(sphere, nullptr);
     receivers.addSphere(sphere->center, sphere->radius);
     const TexelRect lookedUp = texelsSeen(camera, receivers, lightViewProjection, width, height, 0);
-    const TexelRect region = scene.lastShadowRegion;
+    const TexelRect region = statistics.shadowRegion;
     ASSERT_FALSE(lookedUp.empty());
     EXPECT_LE(region.x0, std::max(lookedUp.x0 - FILTER_READS, 0));
     EXPECT_LE(region.y0, std::max(lookedUp.y0 - FILTER_READS, 0));
