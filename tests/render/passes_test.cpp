@@ -123,6 +123,27 @@ TEST_F(Passes, TargetsHaveTheirSizesAndNothingStaysBound) {
     EXPECT_EQ(bound, 0);
 }
 
+// The window's one size hook: at a new size the scene image follows, at the
+// same size nothing is made again.
+TEST_F(Passes, AResizeMakesTheSceneImageAgainAtTheNewSize) {
+    GScene& scene = GScene::instance();
+    const auto sceneImageSize = [&] {
+        glBindTexture(GL_TEXTURE_2D, scene.sceneTarget.colour);
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return std::array<GLint, 2>{w, h};
+    };
+    const GLuint before = scene.sceneTarget.colour;
+    EXPECT_EQ(scene.resize(WIDTH, HEIGHT), 0);
+    EXPECT_EQ(scene.sceneTarget.colour, before);  // the same size: kept
+    EXPECT_EQ(scene.resize(200, 150), 0);
+    EXPECT_EQ(sceneImageSize(), (std::array<GLint, 2>{200, 150}));
+    EXPECT_EQ(scene.resize(WIDTH, HEIGHT), 0);
+    EXPECT_EQ(sceneImageSize(), (std::array<GLint, 2>{WIDTH, HEIGHT}));
+}
+
 TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
     GScene& scene = GScene::instance();
     GWaterGrid* water = boxOverWater();
