@@ -14,28 +14,22 @@
 
 namespace {
 
-// A bit of the application's or the scene's flag word as a switch.
-template <int bit>
-bool appBit() {
-    return (GApplication::instance().flags & bit) != 0;
+// The two flag words a switch may be a bit of.
+int& appFlags() { return GApplication::instance().flags; }
+int& sceneFlags() { return GScene::instance().flags; }
+
+// A bit of a flag word as a switch.
+template <int& (*word)(), int bit>
+bool isSet() {
+    return (word() & bit) != 0;
 }
-template <int bit>
-void setAppBit(bool on) {
-    int& flags = GApplication::instance().flags;
-    flags = on ? (flags | bit) : (flags & ~bit);
-}
-template <int bit>
-bool sceneBit() {
-    return (GScene::instance().flags & bit) != 0;
-}
-template <int bit>
-void setSceneBit(bool on) {
-    int& flags = GScene::instance().flags;
-    flags = on ? (flags | bit) : (flags & ~bit);
+template <int& (*word)(), int bit>
+void setBit(bool on) {
+    word() = on ? (word() | bit) : (word() & ~bit);
 }
 
 void setWireframe(bool on) {
-    setSceneBit<SCENE_WIREFRAME>(on);
+    setBit<sceneFlags, SCENE_WIREFRAME>(on);
     glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
 }
 bool profilerShown() { return GApplication::instance().profiler.visible(); }
@@ -48,26 +42,26 @@ void requestScreenshot() { GApplication::instance().screenshotRequested = true; 
 const std::array<DebugKey, 12> KEYS = {{
     {GLFW_KEY_F1, "F1", "recompile the five effects of the frame passes (a saved effect file recompiles by itself)",
      nullptr, nullptr, nullptr, nullptr, requestRecompilation},
-    {GLFW_KEY_F2, "F2", "frames-per-second counter", appBit<APP_SHOW_FPS>, setAppBit<APP_SHOW_FPS>,
+    {GLFW_KEY_F2, "F2", "frames-per-second counter", isSet<appFlags, APP_SHOW_FPS>, setBit<appFlags, APP_SHOW_FPS>,
      "showing fps...", "not showing fps...", nullptr},
-    {GLFW_KEY_F3, "F3", "wireframe", sceneBit<SCENE_WIREFRAME>, setWireframe, "wireframe mode enabled...",
+    {GLFW_KEY_F3, "F3", "wireframe", isSet<sceneFlags, SCENE_WIREFRAME>, setWireframe, "wireframe mode enabled...",
      "wireframe mode disabled...", nullptr},
     {GLFW_KEY_F4, "F4", "profiler: frame-time graph and GPU time per pass", profilerShown, showProfiler,
      "showing profiler...", "not showing profiler...", nullptr},
-    {GLFW_KEY_F5, "F5", "anti-aliasing of the final picture off / on", sceneBit<SCENE_NO_ANTIALIASING>,
-     setSceneBit<SCENE_NO_ANTIALIASING>, "anti-aliasing off...", "anti-aliasing on...", nullptr},
-    {GLFW_KEY_F6, "F6", "skeletons", sceneBit<SCENE_DRAW_SKELETONS>, setSceneBit<SCENE_DRAW_SKELETONS>,
+    {GLFW_KEY_F5, "F5", "anti-aliasing of the final picture off / on", isSet<sceneFlags, SCENE_NO_ANTIALIASING>,
+     setBit<sceneFlags, SCENE_NO_ANTIALIASING>, "anti-aliasing off...", "anti-aliasing on...", nullptr},
+    {GLFW_KEY_F6, "F6", "skeletons", isSet<sceneFlags, SCENE_DRAW_SKELETONS>, setBit<sceneFlags, SCENE_DRAW_SKELETONS>,
      "rendering skeletons...", "not rendering skeletons...", nullptr},
-    {GLFW_KEY_F7, "F7", "bounding spheres", sceneBit<SCENE_DRAW_BOUNDING_SPHERES>,
-     setSceneBit<SCENE_DRAW_BOUNDING_SPHERES>, "rendering bounding spheres...", "not rendering bounding spheres...",
+    {GLFW_KEY_F7, "F7", "bounding spheres", isSet<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>,
+     setBit<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>, "rendering bounding spheres...", "not rendering bounding spheres...",
      nullptr},
-    {GLFW_KEY_F8, "F8", "frustum culling off / on", sceneBit<SCENE_NO_CULLING>, setSceneBit<SCENE_NO_CULLING>,
+    {GLFW_KEY_F8, "F8", "frustum culling off / on", isSet<sceneFlags, SCENE_NO_CULLING>, setBit<sceneFlags, SCENE_NO_CULLING>,
      "frustum culling inactive...", "frustum culling active...", nullptr},
-    {GLFW_KEY_F9, "F9", "bone hit boxes (shown with the skeletons, F6)", sceneBit<SCENE_DRAW_HITBOXES>,
-     setSceneBit<SCENE_DRAW_HITBOXES>, "rendering bone hitboxes...", "not rendering bone hitboxes...", nullptr},
+    {GLFW_KEY_F9, "F9", "bone hit boxes (shown with the skeletons, F6)", isSet<sceneFlags, SCENE_DRAW_HITBOXES>,
+     setBit<sceneFlags, SCENE_DRAW_HITBOXES>, "rendering bone hitboxes...", "not rendering bone hitboxes...", nullptr},
     {GLFW_KEY_F10, "F10",
      "magnified textures: magenta where a surface's finest map is magnified beyond two pixels a texel",
-     sceneBit<SCENE_SHOW_MAGNIFICATION>, setSceneBit<SCENE_SHOW_MAGNIFICATION>, "showing magnified textures...",
+     isSet<sceneFlags, SCENE_SHOW_MAGNIFICATION>, setBit<sceneFlags, SCENE_SHOW_MAGNIFICATION>, "showing magnified textures...",
      "not showing magnified textures...", nullptr},
     {GLFW_KEY_F11, "F11", "fullscreen / window", nullptr, nullptr, nullptr, nullptr, toggleFullscreen},
     {GLFW_KEY_F12, "F12", "screenshot into `screenshots/`", nullptr, nullptr, nullptr, nullptr, requestScreenshot},

@@ -2,10 +2,9 @@
 
 class GApplication;
 
-// What is read from a finished frame, just before its swap: the screenshot
-// key's picture, the last frame of --screenshot and every frame of --record.
-// The application calls the one capture it is given; the back buffer is read
-// in this one place.
+// What a run reads from each finished frame, just before its swap: the last
+// frame of --screenshot and every frame of --record. The application saves
+// the screenshot key's picture first, then calls the one capture it is given.
 class FrameCapture {
 public:
     virtual ~FrameCapture() = default;

@@ -220,12 +220,11 @@ int GApplication::render(double currentTime, double currentFrameTime) {
         }
         profiler.draw();
     }
-    if (capture != nullptr) {
-        capture->captureFinishedFrame(*this);
-    } else if (screenshotRequested) {
+    if (screenshotRequested) {
         screenshotRequested = false;
         saveScreenshotOfFrame(width, height);
     }
+    if (capture != nullptr) capture->captureFinishedFrame(*this);
     glfwSwapBuffers(glfwWindow);
     // GLFW 2 polled inside the swap; key callbacks run here, between frames.
     glfwPollEvents();

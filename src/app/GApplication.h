@@ -29,8 +29,8 @@ public:
     bool debugContext = false;  // ask for a debug GL context and show its errors
     // The window's size to ask for (--size); fullscreen asks the monitor for it.
     int requestedWidth = WINDOW_WIDTH, requestedHeight = WINDOW_HEIGHT;
-    // Reads the finished frame just before the buffer swap (screenshots, video);
-    // without one the screenshot key still saves its picture.
+    // Reads the finished frame just before the buffer swap, after the
+    // screenshot key's picture (the run's --screenshot and --record).
     FrameCapture* capture = nullptr;
     // The screenshot key was pressed: the next finished frame is saved.
     bool screenshotRequested = false;

@@ -9,7 +9,6 @@
 
 #include "app/DemoFolders.h"
 #include "app/GApplication.h"
-#include "app/ScreenshotKey.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StopSignals.h"
 #include "platform/WholeFile.h"
@@ -111,10 +110,6 @@ bool RunOutputs::start(GApplication& app, const std::string& quality, const std:
 }
 
 void RunOutputs::captureFinishedFrame(GApplication& app) {
-    if (app.screenshotRequested) {
-        app.screenshotRequested = false;
-        saveScreenshotOfFrame(app.width, app.height);
-    }
     if (recording && !recordingFailed) {
         // While ffmpeg is busy the window still answers: Escape or a signal ends the wait.
         const auto keepWaiting = [&app] {

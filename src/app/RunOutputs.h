@@ -27,8 +27,8 @@ public:
     bool endWithFlight() const { return options.benchmark || recording; }
     // Call before each frame is drawn: whether it is the run's last.
     void beforeFrame(bool lastFrame) { lastFrameUnderWay = lastFrame; }
-    // The finished frame, before its swap: the screenshot key's picture, the
-    // video's frame, and the last frame's --screenshot.
+    // The finished frame, before its swap: the video's frame and the last
+    // frame's --screenshot.
     void captureFinishedFrame(GApplication& app) override;
     // Call after each frame; false when the run cannot go on (the recording broke).
     bool frameEnded(GApplication& app, long frame, double demoTime);

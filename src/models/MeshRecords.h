@@ -50,5 +50,3 @@ struct GMaterial {
     // ambient alpha 1, shininess 64, no textures.
     static GMaterial defaults();
 };
-
-

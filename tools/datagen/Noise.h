@@ -79,10 +79,12 @@ inline float fbm2(float x, float y, int octaves, std::uint32_t seed, int period 
     return sum / total;
 }
 
-inline float fbm3(float x, float y, float z, int octaves, std::uint32_t seed) {
+// The octaves of value3, each passed through shape before it is summed.
+template <class Shape>
+float octaves3(float x, float y, float z, int octaves, std::uint32_t seed, Shape shape) {
     float sum = 0, amplitude = 1, total = 0;
     for (int o = 0; o < octaves; ++o) {
-        sum += value3(x, y, z, seed + static_cast<std::uint32_t>(o) * 101U) * amplitude;
+        sum += shape(value3(x, y, z, seed + static_cast<std::uint32_t>(o) * 101U)) * amplitude;
         total += amplitude;
         amplitude *= 0.5f;
         x *= 2;
@@ -90,6 +92,18 @@ inline float fbm3(float x, float y, float z, int octaves, std::uint32_t seed) {
         z *= 2;
     }
     return sum / total;
+}
+
+inline float fbm3(float x, float y, float z, int octaves, std::uint32_t seed) {
+    return octaves3(x, y, z, octaves, seed, [](float v) { return v; });
+}
+
+// Each octave folded about its middle and squared: sharp crests, round valleys.
+inline float ridged3(float x, float y, float z, int octaves, std::uint32_t seed) {
+    return octaves3(x, y, z, octaves, seed, [](float v) {
+        const float fold = 1.0f - std::abs(2.0f * v - 1.0f);
+        return fold * fold;
+    });
 }
 
 }  // namespace noise

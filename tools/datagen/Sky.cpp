@@ -45,22 +45,6 @@ V3 facePoint(int slot, float u, float v) {
 
 Color lerp(Color a, Color b, float t) { return mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
 
-// A ridged sum of octaves in [0, 1]: each octave folded about its middle and
-// squared, so that the crests come out sharp and the valleys round.
-float ridged(float x, float y, float z, int octaves, std::uint32_t seed) {
-    float sum = 0, amplitude = 1, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        const float fold = 1.0f - std::abs(2.0f * noise::value3(x, y, z, seed + static_cast<std::uint32_t>(o) * 101U) - 1.0f);
-        sum += fold * fold * amplitude;
-        total += amplitude;
-        amplitude *= 0.5f;
-        x *= 2;
-        y *= 2;
-        z *= 2;
-    }
-    return sum / total;
-}
-
 // The hills in front of the range, periodic in azimuth like everything here.
 float hillTop(float azimuth) {
     return 0.012f + 0.035f * noise::fbm3(std::cos(azimuth) * 3.5f, std::sin(azimuth) * 3.5f, 2.5f, 4, 213);
@@ -85,7 +69,7 @@ constexpr Range RANGES[] = {
 constexpr int RANGE_COUNT = 3;
 
 float rangeCrest(const Range& range, float azimuth) {
-    const float profile = ridged(std::cos(azimuth) * range.frequency, std::sin(azimuth) * range.frequency, 0.5f,
+    const float profile = noise::ridged3(std::cos(azimuth) * range.frequency, std::sin(azimuth) * range.frequency, 0.5f,
                                  range.octaves, range.seed);
     return range.base + range.rise * std::pow(profile, 1.5f);
 }
