@@ -10,6 +10,7 @@ packages=(
   libassimp-dev
   libopenal-dev libalut-dev
   libstb-dev
+  libimgui-dev  # the control panel (Tab); its GLFW and OpenGL 3 back ends are built from its sources
   xvfb xauth x11-utils libx11-dev
   ffmpeg
   fonts-dejavu-core  # the data generator draws the bitmap font from DejaVu Sans

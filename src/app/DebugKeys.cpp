@@ -35,36 +35,48 @@ void setWireframe(bool on) {
 bool profilerShown() { return GApplication::instance().profiler.visible(); }
 void showProfiler(bool on) { GApplication::instance().profiler.setVisible(on); }
 
+bool panelOpen() { return GApplication::instance().panel.isOpen(); }
+void openPanel(bool on) { GApplication::instance().panel.setOpen(on); }
+
 void requestRecompilation() { GApplication::instance().flags ^= APP_RECOMPILE_SHADERS; }
 void toggleFullscreen() { GApplication::instance().toggleFullscreen(); }
 void requestScreenshot() { GApplication::instance().screenshotRequested = true; }
 
-const std::array<DebugKey, 12> KEYS = {{
-    {GLFW_KEY_F1, "F1", "recompile the five effects of the frame passes (a saved effect file recompiles by itself)",
-     nullptr, nullptr, nullptr, nullptr, requestRecompilation},
-    {GLFW_KEY_F2, "F2", "frames-per-second counter", isSet<appFlags, APP_SHOW_FPS>, setBit<appFlags, APP_SHOW_FPS>,
-     "showing fps...", "not showing fps...", nullptr},
-    {GLFW_KEY_F3, "F3", "wireframe", isSet<sceneFlags, SCENE_WIREFRAME>, setWireframe, "wireframe mode enabled...",
-     "wireframe mode disabled...", nullptr},
-    {GLFW_KEY_F4, "F4", "profiler: frame-time graph and GPU time per pass", profilerShown, showProfiler,
+const std::array<DebugKey, 13> KEYS = {{
+    {GLFW_KEY_F1, "F1",
+     "recompile the five effects of the frame passes (a saved effect file recompiles by itself)",
+     "recompile the effects", nullptr, nullptr, nullptr, nullptr, requestRecompilation},
+    {GLFW_KEY_F2, "F2", "frames-per-second counter", "fps counter", isSet<appFlags, APP_SHOW_FPS>,
+     setBit<appFlags, APP_SHOW_FPS>, "showing fps...", "not showing fps...", nullptr},
+    {GLFW_KEY_F3, "F3", "wireframe", "wireframe", isSet<sceneFlags, SCENE_WIREFRAME>, setWireframe,
+     "wireframe mode enabled...", "wireframe mode disabled...", nullptr},
+    {GLFW_KEY_F4, "F4", "profiler: frame-time graph and GPU time per pass", "profiler", profilerShown, showProfiler,
      "showing profiler...", "not showing profiler...", nullptr},
-    {GLFW_KEY_F5, "F5", "anti-aliasing of the final picture off / on", isSet<sceneFlags, SCENE_NO_ANTIALIASING>,
-     setBit<sceneFlags, SCENE_NO_ANTIALIASING>, "anti-aliasing off...", "anti-aliasing on...", nullptr},
-    {GLFW_KEY_F6, "F6", "skeletons", isSet<sceneFlags, SCENE_DRAW_SKELETONS>, setBit<sceneFlags, SCENE_DRAW_SKELETONS>,
-     "rendering skeletons...", "not rendering skeletons...", nullptr},
-    {GLFW_KEY_F7, "F7", "bounding spheres", isSet<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>,
-     setBit<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>, "rendering bounding spheres...", "not rendering bounding spheres...",
-     nullptr},
-    {GLFW_KEY_F8, "F8", "frustum culling off / on", isSet<sceneFlags, SCENE_NO_CULLING>, setBit<sceneFlags, SCENE_NO_CULLING>,
-     "frustum culling inactive...", "frustum culling active...", nullptr},
-    {GLFW_KEY_F9, "F9", "bone hit boxes (shown with the skeletons, F6)", isSet<sceneFlags, SCENE_DRAW_HITBOXES>,
-     setBit<sceneFlags, SCENE_DRAW_HITBOXES>, "rendering bone hitboxes...", "not rendering bone hitboxes...", nullptr},
+    {GLFW_KEY_F5, "F5", "anti-aliasing of the final picture off / on", "no anti-aliasing",
+     isSet<sceneFlags, SCENE_NO_ANTIALIASING>, setBit<sceneFlags, SCENE_NO_ANTIALIASING>, "anti-aliasing off...",
+     "anti-aliasing on...", nullptr},
+    {GLFW_KEY_F6, "F6", "skeletons", "skeletons", isSet<sceneFlags, SCENE_DRAW_SKELETONS>,
+     setBit<sceneFlags, SCENE_DRAW_SKELETONS>, "rendering skeletons...", "not rendering skeletons...", nullptr},
+    {GLFW_KEY_F7, "F7", "bounding spheres", "bounding spheres", isSet<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>,
+     setBit<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>, "rendering bounding spheres...",
+     "not rendering bounding spheres...", nullptr},
+    {GLFW_KEY_F8, "F8", "frustum culling off / on", "no frustum culling", isSet<sceneFlags, SCENE_NO_CULLING>,
+     setBit<sceneFlags, SCENE_NO_CULLING>, "frustum culling inactive...", "frustum culling active...", nullptr},
+    {GLFW_KEY_F9, "F9", "bone hit boxes (shown with the skeletons, F6)", "bone hit boxes",
+     isSet<sceneFlags, SCENE_DRAW_HITBOXES>, setBit<sceneFlags, SCENE_DRAW_HITBOXES>, "rendering bone hitboxes...",
+     "not rendering bone hitboxes...", nullptr},
     {GLFW_KEY_F10, "F10",
      "magnified textures: magenta where a surface's finest map is magnified beyond two pixels a texel",
-     isSet<sceneFlags, SCENE_SHOW_MAGNIFICATION>, setBit<sceneFlags, SCENE_SHOW_MAGNIFICATION>, "showing magnified textures...",
-     "not showing magnified textures...", nullptr},
-    {GLFW_KEY_F11, "F11", "fullscreen / window", nullptr, nullptr, nullptr, nullptr, toggleFullscreen},
-    {GLFW_KEY_F12, "F12", "screenshot into `screenshots/`", nullptr, nullptr, nullptr, nullptr, requestScreenshot},
+     "magnified textures", isSet<sceneFlags, SCENE_SHOW_MAGNIFICATION>, setBit<sceneFlags, SCENE_SHOW_MAGNIFICATION>,
+     "showing magnified textures...", "not showing magnified textures...", nullptr},
+    {GLFW_KEY_F11, "F11", "fullscreen / window", "fullscreen / window", nullptr, nullptr, nullptr, nullptr,
+     toggleFullscreen},
+    {GLFW_KEY_F12, "F12", "screenshot into `screenshots/`", "screenshot", nullptr, nullptr, nullptr, nullptr,
+     requestScreenshot},
+    {GLFW_KEY_TAB, "Tab",
+     "control panel: the switches, the preset, the light, the flight, the look "
+     "and the passes' times",
+     "control panel", panelOpen, openPanel, "showing control panel...", "not showing control panel...", nullptr},
 }};
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* SCREENSHOT_FOLDER = "screenshots";
 
 DemoFolders& running() {
-    static DemoFolders folders{".", ".", VIEWPOINT_FILE, VIEWPOINT_FILE, "", SCREENSHOT_FOLDER};
+    static DemoFolders folders{".", ".", VIEWPOINT_FILE, VIEWPOINT_FILE, "", SCREENSHOT_FOLDER, LOOK_SETTINGS_FILE};
     return folders;
 }
 
@@ -33,7 +33,7 @@ bool holdsData(const std::string& folder) {
 }  // namespace
 
 std::string DemoFolders::shown(const std::string& path) const {
-    return data == started && path == VIEWPOINT_FILE ? path : (fs::path(data) / path).lexically_normal().string();
+    return data == started && (path == VIEWPOINT_FILE || path == LOOK_SETTINGS_FILE) ? path : (fs::path(data) / path).lexically_normal().string();
 }
 
 std::string findDataFolder(const std::string& named, const std::vector<std::string>& candidates,
@@ -107,6 +107,7 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     std::error_code ec;
     folders.viewpointsRead = fs::exists(copy, ec) ? copy : VIEWPOINT_FILE;
     folders.viewpointsSaved = copy;
+    folders.lookSettings = (fs::path(userHome) / "moatlight" / LOOK_SETTINGS_FILE).string();
     folders.viewpointsSeed = (fs::path(dataFolder) / VIEWPOINT_FILE).string();
     folders.screenshots = (fs::path(startedIn) / SCREENSHOT_FOLDER).string();
     return folders;

@@ -8,6 +8,8 @@
 // camera.dat): the working folder when it holds Data, as always; else the
 // folder beside the program (a build folder), else the installed data folder;
 // or the folder --data or MOATLIGHT_DATA names.
+inline constexpr const char* LOOK_SETTINGS_FILE = "look.ini";
+
 struct DemoFolders {
     std::string data;           // absolute; the demo's working folder once started
     std::string started;        // the working folder the demo was started in
@@ -17,6 +19,9 @@ struct DemoFolders {
     // (the installed flight, for the user's own copy); empty when the two are one.
     std::string viewpointsSeed;
     std::string screenshots;  // the folder F12 saves into
+    // The look the control panel saves and the demo reads at start: beside
+    // the camera.dat Enter appends to.
+    std::string lookSettings = LOOK_SETTINGS_FILE;
     // How a camera.dat is named in messages: as "camera.dat" in the data folder
     // the demo was started in, by its whole path elsewhere.
     std::string shown(const std::string& path) const;

@@ -92,10 +92,24 @@ void FrameDriver::advance(double dt) {
     }
     previousViewpoint = viewpoint;
     // The opening flight plays once; then only the keyboard and mouse move the camera.
-    if (pathActive && scene.followPath(dt) == 1) {
+    const bool moves = !flightPaused || stepFlight;
+    stepFlight = false;
+    if (pathActive && moves && scene.followPath(dt * flightPace) == 1) {
         pathActive = false;
         scene.currentViewpoint = 0;
         scene.pathPosition = 0.0;
     }
+}
+
+bool FrameDriver::jumpTo(int viewpoint) {
+    GScene& scene = GScene::instance();
+    if (viewpoint < 0 || static_cast<size_t>(viewpoint) + 1 >= scene.viewpoints.size()) return false;
+    scene.currentViewpoint = static_cast<unsigned int>(viewpoint);
+    scene.pathPosition = 0.0;
+    pathActive = true;
+    scene.followPath(0.0);
+    placeBlockAsOf(viewpoint);
+    previousViewpoint = viewpoint;
+    return true;
 }
 

@@ -19,6 +19,10 @@ public:
     void advance(double frameTime);
     // Puts the block where the flight would have left it on reaching the viewpoint.
     void placeBlockAsOf(int viewpoint);
+    // The flight from that viewpoint on, with the camera on it and the block
+    // where the flight leaves it there; false for a viewpoint the flight lacks
+    // (the last one ends it).
+    bool jumpTo(int viewpoint);
 
     std::vector<GModelInstance*> instanceList;
     double startTimer = 0.0;
@@ -27,4 +31,10 @@ public:
     int previousViewpoint = -1;
     double elapsed = 0.0;
     std::ostream* trace = nullptr;  // scripted events are printed here when set
+    // The control panel's hold on the flight: paused, the camera stays where
+    // the path has it (a step moves it on by one frame); the pace is a factor
+    // on the path's own speeds.
+    bool flightPaused = false;
+    bool stepFlight = false;
+    double flightPace = 1.0;
 };

@@ -108,6 +108,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen, std::o
     // starts from where the cursor is now, not from the window's corner.
     input->cursorPosition(mouseX, mouseY);
     glfwSetMouseButtonCallback(glfwWindow, glfwMouseButtonCallback);
+    panel.attach(glfwWindow);
 
     glewExperimental = GL_TRUE;
     const GLenum glewResult = glewInit();
@@ -184,6 +185,8 @@ void GApplication::setFixedGlState() const {
 }
 
 int GApplication::update(double currentTime, double currentFrameTime) {
+    updateStart = std::chrono::steady_clock::now();
+    panel.applyRequests(currentTime);
     followWindowSize();
     time = currentTime;
     frameTime = currentFrameTime;
@@ -220,6 +223,10 @@ int GApplication::render(double currentTime, double currentFrameTime) {
         }
         profiler.draw();
     }
+    if (panel.isOpen()) {
+        const double cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - updateStart).count();
+        panel.draw(currentTime, cpuMs, width, height);
+    }
     if (screenshotRequested) {
         screenshotRequested = false;
         saveScreenshotOfFrame(width, height);
@@ -237,6 +244,7 @@ bool GApplication::quitRequested() const {
 }
 
 void GApplication::closeWindow() {
+    panel.shutdown();
     input = nullptr;
     windowInput.reset();
     if (glfwWindow != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "app/FrameCapture.h"
 #include "app/InputSource.h"
+#include "app/panel/ControlPanel.h"
 #include "hud/ProfilerOverlay.h"
 #include "render/GpuPassTimer.h"
 #include "shaders/EffectReloader.h"
@@ -39,6 +40,8 @@ public:
     GpuPassTimer passTimer;
     ProfilerOverlay profiler{passTimer};
     EffectReloader effectReloader;
+    // The control panel over the picture (Tab); closed, it costs nothing.
+    ControlPanel panel;
     // Held keys and the cursor come from here; the window's own once it is open.
     InputSource* input = nullptr;
     int previousMouseX = 0, previousMouseY = 0, mouseX = 0, mouseY = 0;
@@ -78,6 +81,7 @@ private:
 
     GLFWwindow* glfwWindow = nullptr;
     std::chrono::steady_clock::time_point lastRenderStart{};
+    std::chrono::steady_clock::time_point updateStart{};  // the CPU's part of a frame starts here
     int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // before going fullscreen
     void applyProjection() const;
     std::unique_ptr<GlfwInputSource> windowInput;

@@ -121,6 +121,13 @@ int GApplication::processInput(double frame) {
     previousMouseX = mouseX;
     previousMouseY = mouseY;
     input->cursorPosition(mouseX, mouseY);
+    // While the control panel is open the mouse works the panel; the cursor
+    // going back to mouse look when it closes is no turn either.
+    if (panel.isOpen() || panel.takeMouseBack()) {
+        previousMouseX = mouseX;
+        previousMouseY = mouseY;
+        return 0;
+    }
     const int dx = previousMouseX - mouseX, dy = previousMouseY - mouseY;
     if ((dx != 0 || dy != 0) && camera != nullptr) {
         camera->rotation.x += static_cast<float>(dy) * 0.001f;

@@ -20,6 +20,7 @@
 #include "app/Input.h"
 #include "app/RunOutputs.h"
 #include "app/SoftwareRenderer.h"
+#include "app/panel/LookFile.h"
 #include "app/Startup.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
@@ -48,6 +49,11 @@ void reportResources(long frame) {
 // The preset, then the window, the GL and every file of the scene. 0, or the exit code.
 int startDemo(const LaunchOptions& options, const QualitySettings& quality) {
     GScene::instance().quality = quality;
+    // The look the control panel saved, where there is one.
+    const DemoFolders& folders = runningFolders();
+    std::vector<std::string> warnings;
+    readLookFile(folders.lookSettings, folders.shown(folders.lookSettings), GScene::instance().look, warnings);
+    for (const std::string& warning : warnings) std::cerr << warning << std::endl;
     GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
     GApplication& app = GApplication::instance();
     app.debugContext = options.glDebug;
@@ -209,9 +215,13 @@ int runProgram(const LaunchOptions& launch) {
     // and so does the display going away.
     stopSignalsReachTheLoop();
     whenDisplayIsLost([&outputs] { outputs.finish(false); });
-    GApplication::instance().capture = &outputs;
+    GApplication& app = GApplication::instance();
+    app.capture = &outputs;
+    app.panel.flight = &driver;
+    if (options.trace) app.panel.trace = &std::cout;
     const long framesDrawn = runFrames(options, driver, outputs);
-    GApplication::instance().capture = nullptr;
+    app.capture = nullptr;
+    app.panel.flight = nullptr;
     whenDisplayIsLost({});  // what follows writes the files itself
     const bool written = outputs.finish();
     printEndReports(options, framesDrawn);

@@ -175,6 +175,15 @@ void GTextureCache::setAnisotropicFiltering(bool on) {
     applyAnisotropy(on);
 }
 
+void GTextureCache::forget(const std::vector<std::string>& fileNames) {
+    for (const std::string& name : fileNames) {
+        const auto found = textures.find(name);
+        if (found == textures.end()) continue;
+        glDeleteTextures(1, &found->second);
+        textures.erase(found);
+    }
+}
+
 void GTextureCache::applyAnisotropy(bool on) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

@@ -30,6 +30,8 @@ public:
     // Sets the filtering of every texture loaded so far and of those to come:
     // the GL's largest anisotropy, or none.
     void setAnisotropicFiltering(bool on);
+    // Deletes the textures of these files: the next load reads them again.
+    void forget(const std::vector<std::string>& fileNames);
     // Anisotropic taps on or off for the textures loaded so far, leaving the
     // setting that textures loaded later follow as it is.
     void applyAnisotropy(bool on);

@@ -112,7 +112,7 @@ void GScene::setViewpoints(const std::vector<GViewpoint>& list) { viewpoints = l
 int GScene::animateLight(double time) {
     if (lights.empty()) return 1;
     GVec4f p = lights.front()->getPosition();
-    const double a = 0.05 * time;
+    const double a = lightOrbit.angleAt(time);
     p.x = static_cast<float>(std::cos(a) * lightOrbitScale * 0.4);
     p.z = static_cast<float>(std::sin(a) * lightOrbitScale * 0.4);
     lights.front()->setPosition(p);

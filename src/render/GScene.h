@@ -6,6 +6,8 @@
 
 #include "math/GMatrix16.h"
 #include "render/GViewpoint.h"
+#include "render/LightOrbit.h"
+#include "render/LookSettings.h"
 #include "render/QualitySettings.h"
 #include "render/RenderTarget.h"
 #include "render/ShadowRegion.h"
@@ -144,6 +146,10 @@ public:
     // asks for it); -1: a file that cannot be read.
     int detailTexture = -1;
     float lightOrbitScale = 0.0f;
+    // Where on its orbit the light is at a time (the control panel steers it).
+    LightOrbit lightOrbit;
+    // The effects' parameters the picture was tuned with; the panel changes them.
+    LookSettings look;
     // The application's flag word, whose effect recompilation request the next
     // object pass carries out and clears; set when the window opens.
     int* applicationFlags = nullptr;
@@ -159,6 +165,12 @@ public:
     // of `quality`; also sets the textures' filtering. Returns 1 when a
     // framebuffer is incomplete, otherwise 0.
     int recreateRenderTargets();
+    // Another preset while the demo runs: everything it sizes made again (the
+    // render targets, each water surface's images, the sky's faces), so that
+    // the frames that follow are those of a run started with it. The caller
+    // draws the images the preset draws in turns whole again
+    // (prepareFirstFrame). Returns 1 when a framebuffer is incomplete.
+    int usePreset(const QualitySettings& chosen);
 
     // The plane the current pass clips the instances at (the water passes keep
     // what lies under or over the water): kept where a·x + b·y + c·z + d >= 0.

@@ -154,6 +154,9 @@ int GWaterGrid::render(double time, double, const GMatrix16* view, const GMatrix
     shader->setFloat("Time", static_cast<float>(time));
     shader->setFloat("WaveIntensity", waveIntensity);
     shader->setFloat("WaveFrequency", waveFrequency);
+    shader->setFloat("WaveStrength", scene.look.waveStrength);
+    shader->setFloat("WaveTiling", 1.0f / scene.look.waveScale);
+    shader->setFloat("GlintPower", glintPowerFor(scene.look.glintSize));
     registry->beginShader(effect_keys::WATER);
     const bool wireframe = (scene.flags & SCENE_WIREFRAME) != 0;
     while (shader->nextPass()) {

@@ -23,7 +23,7 @@ public:
     };
 
     // Who wants the times (a bit each); the timer runs while anyone does.
-    enum User { BENCHMARK = 1, OVERLAY = 2 };
+    enum User { BENCHMARK = 1, OVERLAY = 2, PANEL = 4 };
     // Timer queries need GL 3.3 or ARB_timer_query; without them nothing is measured.
     void setWanted(User user, bool wanted);
     bool enabled() const { return on; }

@@ -157,6 +157,8 @@ int GScene::bloom(unsigned int sceneImage, unsigned int blurredImage) {
     // uniform switch inside one program would still cost the filter on a
     // software renderer, which runs both sides of every branch.
     if ((flags & SCENE_NO_ANTIALIASING) != 0) shader->useTechnique("BloomPlain");
+    shader->setFloat("BloomIntensity", look.bloomStrength);
+    shader->setFloat("Exposure", look.exposure);
     while (shader->nextPass()) {
         shader->setPassState();
         glEnable(GL_TEXTURE_2D);

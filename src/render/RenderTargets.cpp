@@ -1,5 +1,8 @@
 // The frame's render targets, made and released pass by pass as the frame's
 // pass table lists them.
+#include <iterator>
+
+#include "objects/GSkyBox.h"
 #include "objects/GTextureCache.h"
 #include "render/FramePassTable.h"
 #include "render/GScene.h"
@@ -30,4 +33,17 @@ int GScene::recreateRenderTargets() {
     shadowMapFilled = false;
     waterFrame = shadowFrame = 0;
     return result;
+}
+
+int GScene::usePreset(const QualitySettings& chosen) {
+    const bool otherSkyFaces = chosen.skyFaceSize != quality.skyFaceSize;
+    quality = chosen;
+    if (otherSkyFaces && skyBox != nullptr) {
+        // The cache holds the faces at the old size under their names: they
+        // are read again at the new one.
+        GTextureCache::instance()->forget({std::begin(skyBox->faceFiles), std::end(skyBox->faceFiles)});
+        delete skyBox;
+        skyBox = createDemoSkyBox(quality.skyFaceSize);
+    }
+    return recreateRenderTargets();
 }

@@ -168,7 +168,7 @@ TEST_F(Demo, EverySwitchOfTheKeyTableTurnsOnAndOffWithItsMessages) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(row.whenOn) + "\n" + row.whenOff + "\n");
         EXPECT_STREQ(GTextRenderer::instance().messages.back(), row.whenOff);
     }
-    EXPECT_EQ(switches, 9);  // F2 to F10
+    EXPECT_EQ(switches, 10);  // F2 to F10 and the panel's Tab
     GLint mode[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_FILL);
@@ -260,6 +260,19 @@ TEST_F(Demo, HeldKeysAndMouse) {
     EXPECT_NEAR(camera.getRotation().x, -0.05f, 1e-6f);
     app.processInput(0.0);  // the cursor did not move: no turn
     EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
+    // The control panel open: the mouse works the panel, not the view; closed
+    // again, the cursor's way back is no turn either; then it looks again.
+    app.panel.setOpen(true);
+    input.cursorX = 400;
+    app.processInput(0.0);
+    EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
+    app.panel.setOpen(false);
+    input.cursorX = 100;
+    app.processInput(0.0);
+    EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
+    input.cursorX = 90;
+    app.processInput(0.0);
+    EXPECT_NEAR(camera.getRotation().y, -0.09f, 1e-6f);
     app.input = nullptr;
     camera.setPosition({0, 0, 400, 1});
 }
@@ -268,10 +281,11 @@ TEST_F(Demo, HeldKeysAndMouse) {
 TEST(DebugKeyTable, TheReadmeListsEveryKeyAsTheTableDoes) {
     std::ifstream readme(std::string(MOATLIGHT_SOURCE_DIR) + "/README.md");
     ASSERT_TRUE(readme.good());
+    // The README's rows whose key is one of the table's, in the README's order.
     std::vector<std::string> functionRows;
     for (std::string line; std::getline(readme, line);) {
-        if (line.rfind("| F", 0) == 0 && line.size() > 4 && std::isdigit(static_cast<unsigned char>(line[3]))) {
-            functionRows.push_back(line);
+        for (const DebugKey& row : debugKeys()) {
+            if (line.rfind(std::string("| ") + row.name + " |", 0) == 0) functionRows.push_back(line);
         }
     }
     std::vector<std::string> expected;

@@ -43,11 +43,16 @@ data_with_copy() {
 
 # in_work_folder [editable-effects]: makes a fresh temporary folder the current
 # one, with Data linked and camera.dat copied; it goes, and a demo still
-# running as $pid is killed, when the script ends. With editable-effects the
+# running as $pid is killed, when the script ends (KEEP_WORK=1 keeps the folder
+# and names it, to look at what a failed test saw). With editable-effects the
 # effects are a copy the script may change.
 in_work_folder() {
   work=$(mktemp -d)
-  trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  if [ -n "${KEEP_WORK:-}" ]; then
+    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; echo "the work folder: $work" >&2' EXIT
+  else
+    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  fi
   if [ "${1:-}" = editable-effects ]; then
     data_with_copy "$work" CG
   else

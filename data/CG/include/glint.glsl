@@ -5,7 +5,8 @@
 // "Mipmapping normal maps": a shorter averaged normal means more slopes), and
 // the change of the normal across the pixel (Kaplanyan et al. 2016 and
 // Tokuyoshi & Kaplanyan 2019, geometric specular anti-aliasing).
-const float GLINT_POWER = 120.0;
+// GlintPower, the water effect's parameter: 120 is the sharpness the picture
+// was tuned at (the control panel's glint size changes it).
 
 // Phong's power as a roughness, widened, and back. averagedAway is the sum of
 // the layers' averaged-away slopes, weighted as the layers are summed; the
@@ -13,7 +14,7 @@ const float GLINT_POWER = 120.0;
 // scales it by 0.8 (0.64 squared). acrossPixel is the glint normal's change
 // across the pixel.
 float widenedGlintPower(float averagedAway, float acrossPixel) {
-    float roughness2 = 2.0 / (GLINT_POWER + 2.0);
+    float roughness2 = 2.0 / (GlintPower + 2.0);
     float widened2 = min(roughness2 + averagedAway * 0.64 / 4.41 + acrossPixel, 1.0);
     return max(2.0 / widened2 - 2.0, 1.0);
 }

@@ -1,0 +1,260 @@
+#include "app/panel/ControlPanel.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <numbers>
+#include <string>
+
+#include "app/DebugKeys.h"
+#include "app/DemoFolders.h"
+#include "app/FrameDriver.h"
+#include "app/GApplication.h"
+#include "app/panel/LookFile.h"
+#include "app/panel/PresetSwitch.h"
+#include "hud/GTextRenderer.h"
+#include "objects/GCamera.h"
+#include "render/GScene.h"
+#include "render/GViewpoint.h"
+
+namespace {
+
+const char* const PRESETS[] = {"low", "medium", "high"};
+
+// A line for the console and the message log alike.
+void tell(const std::string& text, bool failed = false) {
+    (failed ? std::cerr : std::cout) << text << std::endl;
+    GTextRenderer::instance().addMessage(text);
+}
+
+}  // namespace
+
+void ControlPanel::setOpen(bool on) {
+    if (on == open) return;
+    open = on;
+    if (!open) mouseComesBack = true;
+    if (glfwWindow != nullptr) glfwSetInputMode(glfwWindow, GLFW_CURSOR, open ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
+    GApplication::instance().passTimer.setWanted(GpuPassTimer::PANEL, open);
+}
+
+bool ControlPanel::takeMouseBack() {
+    const bool was = mouseComesBack;
+    mouseComesBack = false;
+    return was;
+}
+
+void ControlPanel::start() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the panel's place is not written into the data folder
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().Alpha = 0.92f;
+    // Its callbacks pass every event on to the demo's own, installed before.
+    ImGui_ImplGlfw_InitForOpenGL(glfwWindow, true);
+    ImGui_ImplOpenGL3_Init("#version 130");
+    started = true;
+}
+
+void ControlPanel::shutdown() {
+    if (!started) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    started = false;
+}
+
+void ControlPanel::applyRequests(double time) {
+    if (!requestedPreset.empty()) {
+        switchPreset(requestedPreset, time);
+        requestedPreset.clear();
+    }
+    if (requestedViewpoint >= 0) {
+        if (flight != nullptr && flight->jumpTo(requestedViewpoint)) {
+            tell("flight from viewpoint " + std::to_string(requestedViewpoint));
+        }
+        requestedViewpoint = -1;
+    }
+}
+
+void ControlPanel::traceItem(const char* label) {
+    if (trace == nullptr) return;
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    // The middle of the check box or button itself: a label to its right is
+    // part of the item, but only the box or the text's start is sure to be clicked.
+    const int x = static_cast<int>(low.x + std::min(high.x - low.x, high.y - low.y) / 2);
+    const int y = static_cast<int>((low.y + high.y) / 2);
+    auto& place = tracedPlaces[label];
+    if (place == std::pair{x, y}) return;
+    place = {x, y};
+    *trace << "panel control \"" << label << "\" at " << x << " " << y << "\n" << std::flush;
+}
+
+void ControlPanel::draw(double time, double cpuMs, int width, int height) {
+    if (glfwWindow == nullptr) return;
+    if (!started) start();
+    GpuPassTimer& timer = GApplication::instance().passTimer;
+    timer.poll();
+    history.add(timer.latest().frame, timer.latest().ms, cpuMs);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, static_cast<float>(height) - 20.0f));
+    ImGui::Begin("moatlight (Tab closes)", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    switches();
+    preset();
+    light(time);
+    flightControls();
+    look();
+    times(width, height);
+    ImGui::End();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ControlPanel::switches() {
+    if (!ImGui::CollapsingHeader("Switches", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    int shown = 0;
+    for (const DebugKey& row : debugKeys()) {
+        if (row.key == GLFW_KEY_TAB) continue;  // the panel's own key closes it
+        const std::string label = std::string(row.label) + " (" + row.name + ")";
+        if (!row.isSwitch()) continue;
+        if (shown++ % 2 == 1) ImGui::SameLine(230);
+        bool on = row.isOn();
+        if (ImGui::Checkbox(label.c_str(), &on)) setDebugSwitch(row, on);
+        traceItem(row.name);
+    }
+    for (const DebugKey& row : debugKeys()) {
+        if (row.isSwitch()) continue;
+        const std::string label = std::string(row.label) + " (" + row.name + ")";
+        if (ImGui::Button(label.c_str())) pressDebugKey(row);
+        traceItem(row.name);
+        ImGui::SameLine();
+    }
+    ImGui::NewLine();
+}
+
+void ControlPanel::preset() {
+    if (!ImGui::CollapsingHeader("Preset", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    const std::string& current = GScene::instance().quality.name;
+    for (const char* name : PRESETS) {
+        if (ImGui::RadioButton(name, current == name) && current != name) requestedPreset = name;
+        traceItem(name);
+        ImGui::SameLine();
+    }
+    ImGui::NewLine();
+}
+
+void ControlPanel::light(double time) {
+    if (!ImGui::CollapsingHeader("Light", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    LightOrbit& orbit = GScene::instance().lightOrbit;
+    bool paused = orbit.isPaused();
+    if (ImGui::Checkbox("pause the orbit", &paused)) orbit.setPaused(paused, time);
+    traceItem("pause the orbit");
+    float speed = static_cast<float>(orbit.radiansPerSecond());
+    if (ImGui::SliderFloat("orbit speed (rad/s)", &speed, -0.5f, 0.5f, "%.3f", ImGuiSliderFlags_AlwaysClamp)) {
+        orbit.setSpeed(speed, time);
+    }
+    const double turn = 2.0 * std::numbers::pi;
+    float angle = static_cast<float>(std::fmod(std::fmod(orbit.angleAt(time), turn) + turn, turn));
+    if (ImGui::SliderAngle("angle", &angle, 0.0f, 360.0f)) orbit.setAngle(angle, time);
+    if (ImGui::Button("as the demo was made")) {
+        orbit = LightOrbit{};
+    }
+}
+
+void ControlPanel::flightControls() {
+    if (!ImGui::CollapsingHeader("Flight", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    GScene& scene = GScene::instance();
+    if (flight != nullptr) {
+        ImGui::Checkbox("pause", &flight->flightPaused);
+        traceItem("pause");
+        ImGui::SameLine();
+        if (ImGui::Button("step a frame")) flight->stepFlight = true;
+        ImGui::SameLine();
+        float pace = static_cast<float>(flight->flightPace);
+        ImGui::SetNextItemWidth(120);
+        if (ImGui::SliderFloat("pace", &pace, 0.0f, 4.0f, "x %.2f", ImGuiSliderFlags_AlwaysClamp)) {
+            flight->flightPace = pace;
+        }
+        const int last = static_cast<int>(scene.viewpoints.size()) - 2;
+        if (last >= 0) {
+            ImGui::SetNextItemWidth(200);
+            ImGui::SliderInt("viewpoint", &chosenViewpoint, 0, last, "%d", ImGuiSliderFlags_AlwaysClamp);
+            ImGui::SameLine();
+            if (ImGui::Button("jump")) requestedViewpoint = chosenViewpoint;
+            traceItem("jump");
+        }
+        if (flight->pathActive) {
+            ImGui::Text("flying from viewpoint %u, %.0f%% of the way to the next", scene.currentViewpoint,
+                        scene.pathPosition * 100.0);
+        } else {
+            ImGui::TextUnformatted("the flight has ended: the keys and the mouse steer");
+        }
+    }
+    if (GCamera* camera = scene.getCurrentCamera()) {
+        const GVec4f p = camera->getPosition(), r = camera->getRotation();
+        ImGui::Text("camera at %.1f %.1f %.1f turned %.3f %.3f %.3f", p.x, p.y, p.z, r.x, r.y, r.z);
+        if (ImGui::Button("copy as a camera.dat line")) {
+            std::string line = formatViewpointLine(p, r);
+            glfwSetClipboardString(glfwWindow, line.c_str());
+            line.pop_back();  // its newline
+            tell("copied: " + line);
+        }
+        traceItem("copy");
+    }
+}
+
+void ControlPanel::look() {
+    if (!ImGui::CollapsingHeader("Look", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    LookSettings& settings = GScene::instance().look;
+    for (const LookParameter& parameter : lookParameters()) {
+        ImGui::SliderFloat(parameter.label, &(settings.*parameter.field), parameter.lowest, parameter.highest, "%.2f",
+                           ImGuiSliderFlags_AlwaysClamp);
+    }
+    if (ImGui::Button("reset")) settings = LookSettings{};
+    traceItem("reset");
+    ImGui::SameLine();
+    const DemoFolders& folders = runningFolders();
+    const std::string shown = folders.shown(folders.lookSettings);
+    const std::string save = "save to " + std::string(LOOK_SETTINGS_FILE);
+    if (ImGui::Button(save.c_str())) {
+        std::string why;
+        if (writeLookFile(folders.lookSettings, settings, why)) {
+            tell("Saved the look to " + shown);
+        } else {
+            tell("Could not save the look to " + shown + " (" + why + ")", true);
+        }
+    }
+    traceItem("save");
+}
+
+void ControlPanel::times(int width, int height) {
+    if (!ImGui::CollapsingHeader("Times", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    const GScene& scene = GScene::instance();
+    const QualitySettings& quality = scene.quality;
+    const int divisor = std::max(1, quality.sceneImageDivisor);
+    ImGui::Text("preset %s, window %d x %d, scene image %d x %d", quality.name.c_str(), width, height, width / divisor,
+                height / divisor);
+    if (!GApplication::instance().passTimer.supported()) {
+        ImGui::TextDisabled("this GL has no timer queries: no GPU times");
+    }
+    std::array<float, PassTimeHistory::FRAMES> values{};
+    for (int row = 0; row < PassTimeHistory::ROWS; ++row) {
+        const bool cpu = row == PassTimeHistory::CPU;
+        history.values(row, values);
+        const std::string name = cpu ? "CPU" : std::string(FRAME_PASSES[row].name) + " (GPU)";
+        char overlay[48];
+        std::snprintf(overlay, sizeof overlay, "%.2f ms", static_cast<double>(history.latest(row)));
+        ImGui::PlotLines(name.c_str(), values.data(), PassTimeHistory::FRAMES, 0, overlay, 0.0f, FLT_MAX,
+                         ImVec2(300, 30));
+    }
+}

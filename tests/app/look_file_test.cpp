@@ -1,0 +1,87 @@
+// look.ini: what the control panel saves is read back as the same look, and
+// every kind of bad line is refused with a message that names the file and
+// the line, leaving its parameter as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/panel/LookFile.h"
+
+namespace {
+
+TEST(LookFile, WhatIsSavedIsReadBackAsTheSameLook) {
+    LookSettings changed;
+    changed.waveStrength = 2.5f;
+    changed.waveScale = 0.3f;
+    changed.glintSize = 1.7f;
+    changed.exposure = 0.8f;
+    changed.bloomStrength = 0.1f;  // not exact in binary: the text keeps every digit it needs
+    const auto folder = std::filesystem::path(testing::TempDir()) / "look-file-round-trip" / "moatlight";
+    std::filesystem::remove_all(folder.parent_path());
+    const std::string path = (folder / "look.ini").string();
+    std::string why;
+    ASSERT_TRUE(writeLookFile(path, changed, why)) << why;  // the user's folder is made first
+    LookSettings read;
+    std::vector<std::string> warnings;
+    readLookFile(path, "look.ini", read, warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(read, changed);
+}
+
+TEST(LookFile, AMissingFileIsTheTunedLookWithoutAWord) {
+    LookSettings read;
+    std::vector<std::string> warnings;
+    readLookFile(testing::TempDir() + "/no-such-look.ini", "look.ini", read, warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(read, LookSettings{});
+}
+
+TEST(LookFile, BadLinesAreRefusedWithTheirReasonAndLeaveTheirParameter) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"exposure = 9", "Warning: look.ini line 2: exposure takes 0.25 to 4, not 9; exposure stays 1"},
+        {"exposure = -1", "Warning: look.ini line 2: exposure takes 0.25 to 4, not -1; exposure stays 1"},
+        {"exposure = bright", "Warning: look.ini line 2: 'bright' is not a number; exposure stays 1"},
+        {"exposure = 1.5x", "Warning: look.ini line 2: '1.5x' is not a number; exposure stays 1"},
+        {"exposure =", "Warning: look.ini line 2: '' is not a number; exposure stays 1"},
+        {"exposure = nan", "Warning: look.ini line 2: 'nan' is not a number; exposure stays 1"},
+        {"exposure = inf", "Warning: look.ini line 2: 'inf' is not a number; exposure stays 1"},
+        {"exposure = 1e40", "Warning: look.ini line 2: '1e40' is not a number; exposure stays 1"},
+        {"contrast = 2", "Warning: look.ini line 2: no look parameter is called 'contrast'; the line is left unused"},
+        {"exposure 2", "Warning: look.ini line 2: 'exposure 2' is not 'key = value'; the line is left unused"},
+        {"bloom_strength = 0.25",
+         "Warning: look.ini line 2: bloom_strength is given twice; bloom_strength stays 0.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // A good line before and after: only the bad one is refused.
+        const std::string text = std::string("bloom_strength = 0.75\n") + c.line + "\nwave_scale = 2 # finer\n";
+        LookSettings look;
+        std::vector<std::string> warnings;
+        parseLookSettings(text, "look.ini", look, warnings);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings.front(), c.message);
+        EXPECT_EQ(look.exposure, 1.0f);
+        EXPECT_EQ(look.bloomStrength, 0.75f);
+        EXPECT_EQ(look.waveScale, 2.0f);
+    }
+}
+
+TEST(LookFile, AFileThatIsNoFileIsNamedAndTheLookStaysTuned) {
+    const std::string folder = testing::TempDir() + "/look-is-a-folder";
+    std::filesystem::create_directories(folder);
+    LookSettings read;
+    std::vector<std::string> warnings;
+    readLookFile(folder, "look.ini", read, warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front().rfind("Warning: cannot read look.ini (", 0), 0u) << warnings.front();
+    EXPECT_EQ(read, LookSettings{});
+}
+
+}  // namespace

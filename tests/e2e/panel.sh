@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The control panel (Tab) through the real window: opened by its key, a
+# switch's check box and the preset clicked with the mouse, closed again.
+# The demo's clock barely moves (a fixed step of 1e-9 s), so that frames taken
+# at different moments of one run, and of two runs, show the same scene.
+set -u
+. "$(dirname "$0")/lib.sh"
+in_work_folder
+
+size=960x768
+# The message log's lines (the switches say how they turned, and with the
+# clock still they never leave) lie in a band across the window: frames are
+# compared above and below it.
+outside_messages() {
+  local above below
+  above=$("$probe" differ "$1" "$2" 0 0 960 215)
+  below=$("$probe" differ "$1" "$2" 0 375 960 393)
+  awk -v a="$above" -v b="$below" 'BEGIN { printf "%.4f\n", (a * 215 + b * 393) / 608 }'
+}
+still=(--windowed --size "$size" --viewpoint 6 --step 1e-9)
+
+# said LINE: how often the demo has said LINE so far.
+said() { grep -cxF -- "$1" out.txt; }
+
+# expect_more LINE COUNT SECONDS: the demo says LINE more than COUNT times within SECONDS.
+expect_more() {
+  local line=$1 count=$2 waited=0
+  while [ "$(said "$line")" -le "$count" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -le $(($3 * 5 * time_scale)) ] || fail "no \"$line\""
+  done
+}
+
+# click LABEL LINE: the mouse to where the demo said the panel's control is,
+# pressed and released there, until the demo says LINE once more (a frame may
+# take long enough on a busy machine for a click to fall before the panel
+# shows).
+click() {
+  local label=$1 line=$2 count place try
+  count=$(said "$line")
+  for try in 1 2 3 4 5; do
+    place=$(grep -F "panel control \"$label\" at" out.txt | tail -1 | awk '{ print $(NF-1), $NF }')
+    [ -n "$place" ] || fail "the panel never showed \"$label\""
+    # shellcheck disable=SC2086 # x and y
+    xdotool mousemove $place
+    sleep 0.5
+    xdotool mousedown 1
+    sleep 0.5
+    xdotool mouseup 1
+    local waited=0
+    while [ "$waited" -lt $((50 * time_scale)) ]; do
+      [ "$(said "$line")" -gt "$count" ] && return 0
+      sleep 0.2
+      waited=$((waited + 1))
+    done
+  done
+  fail "clicking \"$label\" never made the demo say \"$line\""
+}
+
+# panel open|close: Tab, and the demo says so; open, a frame with the panel is drawn.
+panel() {
+  local line="showing control panel..."
+  [ "$1" = close ] && line="not showing control panel..."
+  local count
+  count=$(said "$line")
+  press Tab
+  expect_more "$line" "$count" 60
+  sleep 1
+}
+
+# screenshot NAME: F12, then the saved file copied to NAME.png once the demo says so.
+screenshot() {
+  local before saved waited=0
+  before=$(grep -c "^saved screenshot " out.txt)
+  press F12
+  while [ "$(grep -c "^saved screenshot " out.txt)" -le "$before" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -le $((300 * time_scale)) ] || fail "F12 saved no screenshot for $1"
+  done
+  saved=$(grep "^saved screenshot " out.txt | tail -1 | cut -d' ' -f3-)
+  cp "$saved" "$1.png"
+}
+
+start_demo "${still[@]}" --trace
+wait_for_line out.txt "Camera speed at 150" 120 || fail "no start-up"
+# Keys and clicks go to the demo's window: it has the focus, as under a
+# desktop. Taking the focus recentres the hidden cursor: a turn of the view
+# the frames that follow have taken before the first picture.
+window=$(xdotool search --sync --name "Ostrel Tavrin" | head -1)
+xdotool windowfocus --sync "$window"
+sleep 2
+screenshot plain
+
+panel open
+click F3 "wireframe mode enabled..."
+panel close
+screenshot wireframe
+
+panel open
+click F3 "wireframe mode disabled..."
+panel close
+screenshot closed
+
+panel open
+click low "preset low: shadow map 1024, water images 128, scene image 1/2 of the window"
+click save "Saved the look to look.ini"
+grep -qx "exposure = 1" look.ini || fail "the saved look.ini holds: $(cat look.ini)"
+panel close
+screenshot switched
+press Escape
+wait_for_exit "$pid" 60 || fail "Escape did not end the demo"
+[ "$exit_status" = 0 ] || fail "the demo ended with $exit_status"
+pid=
+
+# The check box's switch is seen in the picture: the wireframe changes much of it.
+changed=$(outside_messages plain.png wireframe.png)
+awk -v c="$changed" 'BEGIN { exit !(c > 0.2) }' || fail "the wireframe check box changed only $changed of the frame"
+# Closed again, with the switch off, the frame is the specified one.
+left=$(outside_messages plain.png closed.png)
+awk -v c="$left" 'BEGIN { exit !(c < 0.001) }' || fail "after the panel closed $left of the frame still differs"
+echo "F3 from the panel: $changed of the frame changed; closed again, $left differs"
+
+# The preset switched at run time draws the frame a run started with it draws.
+run_demo 180 "${still[@]}" --quality low --frames 3 --screenshot started-low.png
+[ "$exit_status" = 0 ] || fail "the run started at low ended with $exit_status"
+low=$(outside_messages started-low.png switched.png)
+awk -v c="$low" 'BEGIN { exit !(c < 0.001) }' || fail "the switched preset differs from a started low run in $low of the frame"
+high=$(outside_messages plain.png switched.png)
+awk -v c="$high" 'BEGIN { exit !(c > 0.01) }' || fail "the switch to low changed only $high of the frame"
+echo "preset low at run time: $low of the frame differs from a run started at low ($high from high)"
