@@ -9,8 +9,8 @@ bloom=Data/CG/bloom.glfx
 cp "$bloom" original.glfx
 
 # The last pass writes the picture; a version of it that paints it red.
-grep -q 'fragColor = vec4(shoulder(scene + glow \* BloomIntensity), 1.0);' original.glfx || fail "bloom.glfx changed its last line"
-sed 's/fragColor = vec4(shoulder(scene + glow \* BloomIntensity), 1.0);/fragColor = vec4(1.0, 0.0, 0.0, 1.0);/' original.glfx > red.glfx
+grep -q 'fragColor = vec4(shoulder((scene + glow \* BloomIntensity) \* Exposure), 1.0);' original.glfx || fail "bloom.glfx changed its last line"
+sed 's/fragColor = vec4(shoulder((scene + glow \* BloomIntensity) \* Exposure), 1.0);/fragColor = vec4(1.0, 0.0, 0.0, 1.0);/' original.glfx > red.glfx
 
 start_demo --windowed --quality low
 wait_for_line out.txt "Camera speed at" 120 || exit 1

@@ -28,14 +28,15 @@ std::string glslList(const std::vector<float>& values) {
 
 // The value of a GLSL expression of a and b, from an include, at each pair of
 // inputs: one pixel each, the result divided by scale into the red channel.
+// parameters: the effect parameters the include reads, declared before it.
 std::vector<double> evaluate(const std::string& include, const std::string& expression, const std::vector<float>& a,
-                             const std::vector<float>& b, double scale) {
+                             const std::vector<float>& b, double scale, const std::string& parameters = "") {
     auto ownContext = std::make_unique<fx::Context>();
     fx::Context* context = ownContext.get();
     TempDir dir;
     const int count = static_cast<int>(a.size());
     const std::string effect =
-        "shared {\n" + includeText(include) +
+        parameters + "shared {\n" + includeText(include) +
         "\n}\n"
         "program VS { in vec4 aPosition; void main() { gl_Position = aPosition; } }\n"
         "program FS { out vec4 fragColor;\n"
@@ -87,7 +88,8 @@ TEST(ShadingValues, TheGlintWidensWithTheSlopesAPixelCovers) {
     const std::vector<float> acrossPixel = {0.0f, 0.0f, 0.0f, 0.18f, 0.0f};
     // 2 / w - 2 for w = 2/122 + averagedAway * 0.64/4.41 + acrossPixel, at most 1; at least 1.
     const std::vector<double> power = {120.0, 62.712, 10.382, 8.184, 1.0};
-    const std::vector<double> got = evaluate("glint.glsl", "widenedGlintPower(a, b)", averagedAway, acrossPixel, 128.0);
+    const std::vector<double> got = evaluate("glint.glsl", "widenedGlintPower(a, b)", averagedAway, acrossPixel, 128.0,
+                                            "float GlintPower : GlintPower = 120.0;\n");
     for (size_t i = 0; i < power.size(); ++i)
         EXPECT_NEAR(got[i], power[i], 0.6) << "averaged away " << averagedAway[i] << ", across the pixel " << acrossPixel[i];
 }
