@@ -124,9 +124,8 @@ void ControlPanel::switches() {
     if (!ImGui::CollapsingHeader("Switches", ImGuiTreeNodeFlags_DefaultOpen)) return;
     int shown = 0;
     for (const DebugKey& row : debugKeys()) {
-        if (row.key == GLFW_KEY_TAB) continue;  // the panel's own key closes it
+        if (row.key == GLFW_KEY_TAB || !row.isSwitch()) continue;  // the panel's own key closes it
         const std::string label = std::string(row.label) + " (" + row.name + ")";
-        if (!row.isSwitch()) continue;
         if (shown++ % 2 == 1) ImGui::SameLine(230);
         bool on = row.isOn();
         if (ImGui::Checkbox(label.c_str(), &on)) setDebugSwitch(row, on);
@@ -186,6 +185,7 @@ void ControlPanel::flightControls() {
             flight->flightPace = pace;
         }
         const int last = static_cast<int>(scene.viewpoints.size()) - 2;
+        if (chosenViewpoint < 0) chosenViewpoint = static_cast<int>(scene.currentViewpoint);  // at the first opening
         if (last >= 0) {
             ImGui::SetNextItemWidth(200);
             ImGui::SliderInt("viewpoint", &chosenViewpoint, 0, last, "%d", ImGuiSliderFlags_AlwaysClamp);
@@ -251,7 +251,9 @@ void ControlPanel::times(int width, int height) {
     for (int row = 0; row < PassTimeHistory::ROWS; ++row) {
         const bool cpu = row == PassTimeHistory::CPU;
         history.values(row, values);
-        const std::string name = cpu ? "CPU" : std::string(FRAME_PASSES[row].name) + " (GPU)";
+        // The CPU's part: the update and the frame's GL calls until the panel
+        // (on a software GL that includes the drawing itself).
+        const std::string name = cpu ? "CPU (update, submit)" : std::string(FRAME_PASSES[row].name) + " (GPU)";
         char overlay[48];
         std::snprintf(overlay, sizeof overlay, "%.2f ms", static_cast<double>(history.latest(row)));
         ImGui::PlotLines(name.c_str(), values.data(), PassTimeHistory::FRAMES, 0, overlay, 0.0f, FLT_MAX,

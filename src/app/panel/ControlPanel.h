@@ -60,7 +60,7 @@ private:
     bool mouseComesBack = false;
     std::string requestedPreset;
     int requestedViewpoint = -1;
-    int chosenViewpoint = 0;
+    int chosenViewpoint = -1;  // the jump's viewpoint; the current one at the first opening
     PassTimeHistory history;
     std::map<std::string, std::pair<int, int>> tracedPlaces;
 };
