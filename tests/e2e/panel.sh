@@ -107,6 +107,11 @@ panel open
 click low "preset low: shadow map 1024, water images 128, scene image 1/2 of the window"
 click save "Saved the look to look.ini"
 grep -qx "exposure = 1" look.ini || fail "the saved look.ini holds: $(cat look.ini)"
+# The flight: a jump to the viewpoint the slider starts at (the current one),
+# and the camera's pose copied as a camera.dat line: viewpoint 6's own, the
+# clock having hardly moved.
+click jump "flight from viewpoint 6"
+click copy "$(sed -n 7p camera.dat | cut -d' ' -f1-6 | sed 's/^/copied: /') 1.000000"
 panel close
 screenshot switched
 press Escape
