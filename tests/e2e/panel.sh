@@ -19,8 +19,11 @@ outside_messages() {
 }
 still=(--windowed --size "$size" --viewpoint 6 --step 1e-9)
 
-# said LINE: how often the demo has said LINE so far.
-said() { grep -cxF -- "$1" out.txt; }
+# said LINE: how many of the demo's lines so far begin with LINE.
+said() { awk -v line="$1" 'index($0, line) == 1' out.txt | wc -l; }
+
+# last LINE: the demo's last line that begins with LINE.
+last() { awk -v line="$1" 'index($0, line) == 1' out.txt | tail -1; }
 
 # expect_more LINE COUNT SECONDS: the demo says LINE more than COUNT times within SECONDS.
 expect_more() {
@@ -135,3 +138,44 @@ awk -v c="$low" 'BEGIN { exit !(c < 0.001) }' || fail "the switched preset diffe
 high=$(outside_messages plain.png switched.png)
 awk -v c="$high" 'BEGIN { exit !(c > 0.01) }' || fail "the switch to low changed only $high of the frame"
 echo "preset low at run time: $low of the frame differs from a run started at low ($high from high)"
+
+# The light and the flight held and let go while the clock runs (a fixed step
+# of 1 ms at the low preset): a paused orbit and a paused flight stay where
+# they were, and each step moves the flight on by one frame of its path.
+start_demo --windowed --size "$size" --quality low --viewpoint 6 --step 0.001 --trace
+wait_for_line out.txt "Camera speed at 150" 120 || fail "no start-up of the running clock"
+xdotool windowfocus --sync "$(xdotool search --sync --name "Ostrel Tavrin" | head -1)"
+sleep 1
+panel open
+click "pause the orbit" "light orbit paused at "
+sleep 2
+click "pause the orbit" "light orbit goes on from "
+light=$(last "light orbit paused at " | awk '{ print $5 }')
+again=$(last "light orbit goes on from " | awk '{ print $6 }')
+[ "$light" = "$again" ] || fail "the light paused at $light degrees went on from $again"
+click pause "flight paused at "
+sleep 2
+click pause "flight goes on from "
+held=$(last "flight paused at " | cut -d' ' -f4-)
+went=$(last "flight goes on from " | cut -d' ' -f5-)
+[ "$held" = "$went" ] || fail "the flight paused at $held went on from $went"
+sleep 1
+click pause "flight paused at "
+from=$(last "flight paused at " | cut -d' ' -f4-)
+click "step a frame" "flight steps a frame from "
+sleep 1
+click "step a frame" "flight steps a frame from "
+sleep 1
+click pause "flight goes on from "
+to=$(last "flight goes on from " | cut -d' ' -f5-)
+percent() { echo "$1" | sed -E 's/.*, ([0-9.]+)% of the way/\1/'; }
+# Viewpoint 6 flies at 0.3 of its way a second: 0.03 % a 1 ms frame.
+awk -v a="$(percent "$from")" -v b="$(percent "$to")" 'BEGIN { d = b - a; exit !(d > 0.0599 && d < 0.0601) }' ||
+  fail "two steps from $from ended at $to, not 0.06 % on"
+[ "${from%%,*}" = "${to%%,*}" ] || fail "the steps left the viewpoint: $from, then $to"
+panel close
+press Escape
+wait_for_exit "$pid" 60 || fail "Escape did not end the running demo"
+[ "$exit_status" = 0 ] || fail "the running demo ended with $exit_status"
+pid=
+echo "the light held at $light degrees; the flight held at $went; two steps from $from to $to"

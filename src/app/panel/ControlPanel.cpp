@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <numbers>
 #include <string>
@@ -26,6 +27,12 @@
 namespace {
 
 const char* const PRESETS[] = {"low", "medium", "high"};
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
 
 // A line for the console and the message log alike.
 void tell(const std::string& text, bool failed = false) {
@@ -155,16 +162,24 @@ void ControlPanel::preset() {
 void ControlPanel::light(double time) {
     if (!ImGui::CollapsingHeader("Light", ImGuiTreeNodeFlags_DefaultOpen)) return;
     LightOrbit& orbit = GScene::instance().lightOrbit;
+    const double turn = 2.0 * std::numbers::pi;
+    const auto degrees = [&] {
+        return formatted("%.4f", std::fmod(std::fmod(orbit.angleAt(time), turn) + turn, turn) * 180.0 / std::numbers::pi);
+    };
     bool paused = orbit.isPaused();
-    if (ImGui::Checkbox("pause the orbit", &paused)) orbit.setPaused(paused, time);
+    if (ImGui::Checkbox("pause the orbit", &paused)) {
+        tell((paused ? "light orbit paused at " : "light orbit goes on from ") + degrees() + " degrees");
+        orbit.setPaused(paused, time);
+    }
     traceItem("pause the orbit");
     float speed = static_cast<float>(orbit.radiansPerSecond());
     if (ImGui::SliderFloat("orbit speed (rad/s)", &speed, -0.5f, 0.5f, "%.3f", ImGuiSliderFlags_AlwaysClamp)) {
         orbit.setSpeed(speed, time);
     }
-    const double turn = 2.0 * std::numbers::pi;
+    if (ImGui::IsItemDeactivatedAfterEdit()) tell("light orbit at " + formatted("%.3f", speed) + " rad/s");
     float angle = static_cast<float>(std::fmod(std::fmod(orbit.angleAt(time), turn) + turn, turn));
     if (ImGui::SliderAngle("angle", &angle, 0.0f, 360.0f)) orbit.setAngle(angle, time);
+    if (ImGui::IsItemDeactivatedAfterEdit()) tell("light at " + degrees() + " degrees");
     if (ImGui::Button("as the demo was made")) {
         orbit = LightOrbit{};
     }
@@ -174,16 +189,27 @@ void ControlPanel::flightControls() {
     if (!ImGui::CollapsingHeader("Flight", ImGuiTreeNodeFlags_DefaultOpen)) return;
     GScene& scene = GScene::instance();
     if (flight != nullptr) {
-        ImGui::Checkbox("pause", &flight->flightPaused);
+        const auto where = [&] {
+            return "viewpoint " + std::to_string(scene.currentViewpoint) + ", " +
+                   formatted("%.4f", scene.pathPosition * 100.0) + "% of the way";
+        };
+        if (ImGui::Checkbox("pause", &flight->flightPaused)) {
+            tell((flight->flightPaused ? "flight paused at " : "flight goes on from ") + where());
+        }
         traceItem("pause");
         ImGui::SameLine();
-        if (ImGui::Button("step a frame")) flight->stepFlight = true;
+        if (ImGui::Button("step a frame")) {
+            flight->stepFlight = true;
+            tell("flight steps a frame from " + where());
+        }
+        traceItem("step a frame");
         ImGui::SameLine();
         float pace = static_cast<float>(flight->flightPace);
         ImGui::SetNextItemWidth(120);
         if (ImGui::SliderFloat("pace", &pace, 0.0f, 4.0f, "x %.2f", ImGuiSliderFlags_AlwaysClamp)) {
             flight->flightPace = pace;
         }
+        if (ImGui::IsItemDeactivatedAfterEdit()) tell("flight at " + formatted("%.2f", pace) + " times its pace");
         const int last = static_cast<int>(scene.viewpoints.size()) - 2;
         if (chosenViewpoint < 0) chosenViewpoint = static_cast<int>(scene.currentViewpoint);  // at the first opening
         if (last >= 0) {
