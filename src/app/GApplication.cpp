@@ -108,6 +108,7 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen, std::o
     // starts from where the cursor is now, not from the window's corner.
     input->cursorPosition(mouseX, mouseY);
     glfwSetMouseButtonCallback(glfwWindow, glfwMouseButtonCallback);
+    glfwSetWindowFocusCallback(glfwWindow, glfwFocusCallback);
     panel.attach(glfwWindow);
 
     glewExperimental = GL_TRUE;

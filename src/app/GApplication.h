@@ -45,6 +45,10 @@ public:
     // Held keys and the cursor come from here; the window's own once it is open.
     InputSource* input = nullptr;
     int previousMouseX = 0, previousMouseY = 0, mouseX = 0, mouseY = 0;
+    // The window took the focus: GLFW recentres the hidden cursor, and the
+    // motion of the frames until it has settled is no turn of the view.
+    static constexpr int FRAMES_CURSOR_SETTLES = 2;
+    int cursorSettles = 0;
 
     static GApplication& instance();
 

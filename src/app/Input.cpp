@@ -92,6 +92,10 @@ void glfwKeyCallback(GLFWwindow* /*window*/, int key, int /*scancode*/, int acti
     onKey(key, action);
 }
 
+void glfwFocusCallback(GLFWwindow* /*window*/, int focused) {
+    if (focused == GLFW_TRUE) GApplication::instance().cursorSettles = GApplication::FRAMES_CURSOR_SETTLES;
+}
+
 void glfwMouseButtonCallback(GLFWwindow* /*window*/, int button, int action, int /*mods*/) {
     onMouseButton(button, action);
 }
@@ -122,8 +126,11 @@ int GApplication::processInput(double frame) {
     previousMouseY = mouseY;
     input->cursorPosition(mouseX, mouseY);
     // While the control panel is open the mouse works the panel; the cursor
-    // going back to mouse look when it closes is no turn either.
-    if (panel.isOpen() || panel.takeMouseBack()) {
+    // going back to mouse look when it closes is no turn either, nor is its
+    // recentring when the window takes the focus.
+    const bool settling = cursorSettles > 0;
+    if (settling) --cursorSettles;
+    if (panel.isOpen() || panel.takeMouseBack() || settling) {
         previousMouseX = mouseX;
         previousMouseY = mouseY;
         return 0;

@@ -10,3 +10,5 @@ void onMouseButton(int button, int action);
 // GLFW 3 callback signatures forwarding to the handlers above.
 void glfwKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void glfwMouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+// The window taking the focus recentres the hidden cursor: no turn of the view.
+void glfwFocusCallback(GLFWwindow* window, int focused);

@@ -273,6 +273,17 @@ TEST_F(Demo, HeldKeysAndMouse) {
     input.cursorX = 90;
     app.processInput(0.0);
     EXPECT_NEAR(camera.getRotation().y, -0.09f, 1e-6f);
+    // The window taking the focus recentres the cursor: the frames until it
+    // has settled turn nothing, the next one turns again.
+    glfwFocusCallback(app.window(), GLFW_TRUE);
+    for (const int x : {480, 470}) {
+        input.cursorX = x;
+        app.processInput(0.0);
+        EXPECT_NEAR(camera.getRotation().y, -0.09f, 1e-6f);
+    }
+    input.cursorX = 480;
+    app.processInput(0.0);
+    EXPECT_NEAR(camera.getRotation().y, -0.1f, 1e-6f);
     app.input = nullptr;
     camera.setPosition({0, 0, 400, 1});
 }

@@ -89,11 +89,10 @@ screenshot() {
 start_demo "${still[@]}" --trace
 wait_for_line out.txt "Camera speed at 150" 120 || fail "no start-up"
 # Keys and clicks go to the demo's window: it has the focus, as under a
-# desktop. Taking the focus recentres the hidden cursor: a turn of the view
-# the frames that follow have taken before the first picture.
+# desktop (taking it recentres the hidden cursor, which turns nothing).
 window=$(xdotool search --sync --name "Ostrel Tavrin" | head -1)
 xdotool windowfocus --sync "$window"
-sleep 2
+sleep 1
 screenshot plain
 
 panel open
@@ -112,9 +111,14 @@ click save "Saved the look to look.ini"
 grep -qx "exposure = 1" look.ini || fail "the saved look.ini holds: $(cat look.ini)"
 # The flight: a jump to the viewpoint the slider starts at (the current one),
 # and the camera's pose copied as a camera.dat line: viewpoint 6's own, the
-# clock having hardly moved.
+# clock having hardly moved (each frame moves the camera by some 1e-7).
 click jump "flight from viewpoint 6"
-click copy "$(sed -n 7p camera.dat | cut -d' ' -f1-6 | sed 's/^/copied: /') 1.000000"
+click copy "copied: "
+copied=$(last "copied: " | cut -d' ' -f2-)
+expected="$(sed -n 7p camera.dat | cut -d' ' -f1-6) 1.000000"
+echo "$copied" | awk -v want="$expected" '{ split(want, w, " "); if (NF != 7) exit 1
+  for (i = 1; i <= 7; i++) if ($i - w[i] > 0.001 || w[i] - $i > 0.001) exit 1 }' ||
+  fail "the copied pose '$copied' is not viewpoint 6's line '$expected'"
 panel close
 screenshot switched
 press Escape
