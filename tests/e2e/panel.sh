@@ -121,6 +121,11 @@ echo "$copied" | awk -v want="$expected" '{ split(want, w, " "); if (NF != 7) ex
   fail "the copied pose '$copied' is not viewpoint 6's line '$expected'"
 panel close
 screenshot switched
+# And up again: medium reads the sky's faces whole again (low keeps them at 1024²).
+panel open
+click medium "preset medium: shadow map 4096, water images 256, scene image 1/1 of the window"
+panel close
+screenshot switched-medium
 press Escape
 wait_for_exit "$pid" 60 || fail "Escape did not end the demo"
 [ "$exit_status" = 0 ] || fail "the demo ended with $exit_status"
@@ -142,6 +147,12 @@ awk -v c="$low" 'BEGIN { exit !(c < 0.001) }' || fail "the switched preset diffe
 high=$(outside_messages plain.png switched.png)
 awk -v c="$high" 'BEGIN { exit !(c > 0.01) }' || fail "the switch to low changed only $high of the frame"
 echo "preset low at run time: $low of the frame differs from a run started at low ($high from high)"
+run_demo 180 "${still[@]}" --quality medium --frames 3 --screenshot started-medium.png
+[ "$exit_status" = 0 ] || fail "the run started at medium ended with $exit_status"
+medium=$(outside_messages started-medium.png switched-medium.png)
+awk -v c="$medium" 'BEGIN { exit !(c < 0.001) }' ||
+  fail "the switch back to medium differs from a started medium run in $medium of the frame"
+echo "preset medium after low at run time: $medium of the frame differs from a run started at medium"
 
 # The light and the flight held and let go while the clock runs (a fixed step
 # of 1 ms at the low preset): a paused orbit and a paused flight stay where

@@ -167,14 +167,18 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
     // High last, so that the following tests find the targets as the demo makes them.
     for (const char* preset : {"low", "medium", "high"}) {
         SCOPED_TRACE(preset);
-        ASSERT_TRUE(QualitySettings::byName(preset, scene.quality));
+        QualitySettings chosen;
+        ASSERT_TRUE(QualitySettings::byName(preset, chosen));
+        // As the control panel switches it while the demo runs.
+        EXPECT_EQ(scene.usePreset(chosen), 0);
         const QualitySettings& q = scene.quality;
+        ASSERT_NE(scene.skyBox, nullptr);
+        EXPECT_EQ(width(scene.skyBox->textures[0]), q.skyFaceSize > 0 ? q.skyFaceSize : 2048);  // read again at its size
         const struct {
             int shadow, scene, blur, water;
             bool anisotropic;
         } e = {static_cast<int>(q.shadowMapSize), WIDTH / q.sceneImageDivisor, static_cast<int>(q.blurImageSize),
                static_cast<int>(q.waterImageSize), q.anisotropicFiltering};
-        EXPECT_EQ(scene.recreateRenderTargets(), 0);
         EXPECT_EQ(width(scene.shadowTarget.depth), e.shadow);
         EXPECT_EQ(width(scene.sceneTarget.colour), e.scene);
         EXPECT_EQ(width(scene.blurTarget.colour), e.blur);
