@@ -33,7 +33,8 @@ bool holdsData(const std::string& folder) {
 }  // namespace
 
 std::string DemoFolders::shown(const std::string& path) const {
-    return data == started && (path == VIEWPOINT_FILE || path == LOOK_SETTINGS_FILE) ? path : (fs::path(data) / path).lexically_normal().string();
+    const bool bare = data == started && (path == VIEWPOINT_FILE || path == LOOK_SETTINGS_FILE);
+    return bare ? path : (fs::path(data) / path).lexically_normal().string();
 }
 
 std::string findDataFolder(const std::string& named, const std::vector<std::string>& candidates,

@@ -166,8 +166,9 @@ public:
     // framebuffer is incomplete, otherwise 0.
     int recreateRenderTargets();
     // Another preset while the demo runs: everything it sizes made again (the
-    // render targets, each water surface's images, the sky's faces), so that
-    // the frames that follow are those of a run started with it. The caller
+    // render targets, each water surface's images, the sky's faces) and the
+    // anti-aliasing switch set as the preset starts it, so that the frames
+    // that follow are those of a run started with it. The caller
     // draws the images the preset draws in turns whole again
     // (prepareFirstFrame). Returns 1 when a framebuffer is incomplete.
     int usePreset(const QualitySettings& chosen);

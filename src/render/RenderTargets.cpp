@@ -6,6 +6,7 @@
 #include "objects/GTextureCache.h"
 #include "render/FramePassTable.h"
 #include "render/GScene.h"
+#include "render/SceneFlags.h"
 
 int GScene::createRenderTargets() {
     int result = 0;
@@ -45,5 +46,7 @@ int GScene::usePreset(const QualitySettings& chosen) {
         delete skyBox;
         skyBox = createDemoSkyBox(quality.skyFaceSize);
     }
+    // The anti-aliasing switch as a start with this preset leaves it (F5 still turns it over).
+    flags = quality.antiAliasing ? (flags & ~SCENE_NO_ANTIALIASING) : (flags | SCENE_NO_ANTIALIASING);
     return recreateRenderTargets();
 }

@@ -140,19 +140,21 @@ awk -v c="$left" 'BEGIN { exit !(c < 0.001) }' || fail "after the panel closed $
 echo "F3 from the panel: $changed of the frame changed; closed again, $left differs"
 
 # The preset switched at run time draws the frame a run started with it draws.
-run_demo 180 "${still[@]}" --quality low --frames 3 --screenshot started-low.png
-[ "$exit_status" = 0 ] || fail "the run started at low ended with $exit_status"
-low=$(outside_messages started-low.png switched.png)
-awk -v c="$low" 'BEGIN { exit !(c < 0.001) }' || fail "the switched preset differs from a started low run in $low of the frame"
+# same_as_started PRESET SHOT: a run started at PRESET, its frame against SHOT.png.
+same_as_started() {
+  run_demo 180 "${still[@]}" --quality "$1" --frames 3 --screenshot "started-$1.png"
+  [ "$exit_status" = 0 ] || fail "the run started at $1 ended with $exit_status"
+  local differs
+  differs=$(outside_messages "started-$1.png" "$2.png")
+  awk -v c="$differs" 'BEGIN { exit !(c < 0.001) }' ||
+    fail "$2 differs from a run started at $1 in $differs of the frame"
+  echo "$2: $differs of the frame differs from a run started at $1"
+}
+same_as_started low switched
 high=$(outside_messages plain.png switched.png)
 awk -v c="$high" 'BEGIN { exit !(c > 0.01) }' || fail "the switch to low changed only $high of the frame"
-echo "preset low at run time: $low of the frame differs from a run started at low ($high from high)"
-run_demo 180 "${still[@]}" --quality medium --frames 3 --screenshot started-medium.png
-[ "$exit_status" = 0 ] || fail "the run started at medium ended with $exit_status"
-medium=$(outside_messages started-medium.png switched-medium.png)
-awk -v c="$medium" 'BEGIN { exit !(c < 0.001) }' ||
-  fail "the switch back to medium differs from a started medium run in $medium of the frame"
-echo "preset medium after low at run time: $medium of the frame differs from a run started at medium"
+echo "the switch from high to low changed $high of the frame"
+same_as_started medium switched-medium
 
 # The light and the flight held and let go while the clock runs (a fixed step
 # of 1 ms at the low preset): a paused orbit and a paused flight stay where

@@ -4,9 +4,7 @@
 
 #include "app/GApplication.h"
 #include "hud/GTextRenderer.h"
-#include "objects/GTextureCache.h"
 #include "render/GScene.h"
-#include "render/SceneFlags.h"
 
 bool switchPreset(const std::string& name, double time) {
     QualitySettings chosen;
@@ -14,12 +12,6 @@ bool switchPreset(const std::string& name, double time) {
     GScene& scene = GScene::instance();
     if (scene.quality.name == chosen.name) return true;
     const int incomplete = scene.usePreset(chosen);
-    // As a start with this preset leaves it: F5 still turns it over.
-    if (chosen.antiAliasing) {
-        scene.flags &= ~SCENE_NO_ANTIALIASING;
-    } else {
-        scene.flags |= SCENE_NO_ANTIALIASING;
-    }
     scene.prepareFirstFrame(GApplication::instance().flags, time);
     const std::string text = "preset " + name + ": shadow map " + std::to_string(chosen.shadowMapSize) +
                              ", water images " + std::to_string(chosen.waterImageSize) + ", scene image 1/" +
