@@ -15,7 +15,14 @@ namespace {
 constexpr const char* SCREENSHOT_FOLDER = "screenshots";
 
 DemoFolders& running() {
-    static DemoFolders folders{".", ".", VIEWPOINT_FILE, VIEWPOINT_FILE, "", SCREENSHOT_FOLDER, LOOK_SETTINGS_FILE};
+    static DemoFolders folders{.data = ".",
+                               .started = ".",
+                               .viewpointsRead = VIEWPOINT_FILE,
+                               .viewpointsSaved = VIEWPOINT_FILE,
+                               .viewpointsSeed = "",
+                               .screenshots = SCREENSHOT_FOLDER,
+                               .userScreenshots = "",
+                               .lookSettings = LOOK_SETTINGS_FILE};
     return folders;
 }
 
@@ -84,8 +91,10 @@ bool isInstalledDataFolder(const std::string& folder) {
 }
 
 std::string userDataHome() {
+    // Only an absolute folder: a relative one would mean a place inside the
+    // data folder the demo works in.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return xdg;
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home) + "/.local/share";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return std::string(home) + "/.local/share";
     return "";
 }
 
@@ -94,23 +103,30 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     DemoFolders folders;
     folders.data = dataFolder;
     folders.started = startedIn;
-    // Started in the data folder, the demo writes where it always did (and
-    // says why it cannot, where it cannot); elsewhere, a folder that is not the
-    // user's to change sends what the user makes to the user's own folders.
-    const bool theUsers = dataFolder == startedIn || (!installed && ::access(dataFolder.c_str(), W_OK) == 0);
-    if (theUsers || userHome.empty()) {
-        // As always: camera.dat and the screenshots in the data folder.
+    const std::string own = userHome.empty() ? "" : (fs::path(userHome) / "moatlight").string();
+    folders.userScreenshots = own.empty() ? "" : (fs::path(own) / SCREENSHOT_FOLDER).string();
+    if (!installed && ::access(dataFolder.c_str(), W_OK) == 0) {
+        // The user's own data folder: camera.dat and the screenshots in it, as always.
         folders.viewpointsRead = folders.viewpointsSaved = VIEWPOINT_FILE;
         folders.screenshots = SCREENSHOT_FOLDER;
         return folders;
     }
-    const std::string copy = (fs::path(userHome) / "moatlight" / VIEWPOINT_FILE).string();
+    // Nothing is ever written into a data folder that is not the user's (an
+    // installed one, whoever runs the demo): the pictures go to the working
+    // folder, or to the user's folder when that is the data folder itself.
+    folders.screenshots = startedIn != dataFolder ? (fs::path(startedIn) / SCREENSHOT_FOLDER).string()
+                                                  : folders.userScreenshots;
+    folders.viewpointsRead = VIEWPOINT_FILE;
+    if (own.empty()) {
+        folders.viewpointsSaved = folders.lookSettings = "";  // nowhere to save: Enter and the panel say so
+        return folders;
+    }
+    const std::string copy = (fs::path(own) / VIEWPOINT_FILE).string();
     std::error_code ec;
-    folders.viewpointsRead = fs::exists(copy, ec) ? copy : VIEWPOINT_FILE;
+    if (fs::exists(copy, ec)) folders.viewpointsRead = copy;
     folders.viewpointsSaved = copy;
-    folders.lookSettings = (fs::path(userHome) / "moatlight" / LOOK_SETTINGS_FILE).string();
+    folders.lookSettings = (fs::path(own) / LOOK_SETTINGS_FILE).string();
     folders.viewpointsSeed = (fs::path(dataFolder) / VIEWPOINT_FILE).string();
-    folders.screenshots = (fs::path(startedIn) / SCREENSHOT_FOLDER).string();
     return folders;
 }
 

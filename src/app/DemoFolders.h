@@ -9,6 +9,9 @@
 // folder beside the program (a build folder), else the installed data folder;
 // or the folder --data or MOATLIGHT_DATA names.
 inline constexpr const char* LOOK_SETTINGS_FILE = "look.ini";
+// Why nothing can be saved from a data folder that is not the user's when
+// there is no folder of the user's either.
+inline constexpr const char* NO_USER_FOLDER = "no folder of the user's to save into: HOME is not an absolute path";
 
 struct DemoFolders {
     std::string data;           // absolute; the demo's working folder once started
@@ -18,7 +21,10 @@ struct DemoFolders {
     // Copied to viewpointsSaved before the first save when it is not there yet
     // (the installed flight, for the user's own copy); empty when the two are one.
     std::string viewpointsSeed;
-    std::string screenshots;  // the folder F12 saves into
+    std::string screenshots;      // the folder F12 saves into; empty when there is none to write
+    // The user's own folder for pictures, where F12 saves when the first
+    // cannot be written (a folder shared with another user); empty without one.
+    std::string userScreenshots;
     // The look the control panel saves and the demo reads at start: beside
     // the camera.dat Enter appends to.
     std::string lookSettings = LOOK_SETTINGS_FILE;
@@ -39,14 +45,16 @@ std::vector<std::string> defaultDataCandidates();
 // Whether folder is the installed data folder (a package's files, never the user's to change).
 bool isInstalledDataFolder(const std::string& folder);
 
-// The folders of a run from dataFolder, started in startedIn. Started in the
-// data folder, everything stays where it always was. Started elsewhere, an
-// installed data folder, or one that cannot be written, keeps the user's
-// viewpoints in userDataHome/moatlight/camera.dat and the screenshots in startedIn.
+// The folders of a run from dataFolder, started in startedIn. A data folder
+// the user may write keeps everything where it always was. An installed data
+// folder, or one that cannot be written, is never written into: the user's
+// viewpoints and look go to userDataHome/moatlight (none when userDataHome is
+// empty), the screenshots to startedIn, or to userDataHome/moatlight when the
+// demo was started in the data folder itself.
 DemoFolders foldersFor(const std::string& dataFolder, const std::string& startedIn, const std::string& userDataHome,
                        bool installed);
 
-// $XDG_DATA_HOME, else $HOME/.local/share, else empty.
+// $XDG_DATA_HOME, else $HOME/.local/share, each only when absolute; else empty.
 std::string userDataHome();
 
 // The folders of the running demo (set once, as it starts).

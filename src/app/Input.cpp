@@ -29,20 +29,13 @@ void GlfwInputSource::cursorPosition(int& x, int& y) {
 
 namespace {
 
-// The user's copy of camera.dat, made from the installed one before the first
-// save; true when there is nothing to make.
-bool makeUserCopy(const DemoFolders& folders, std::string& why) {
+// The folder of the user's copy of camera.dat; true when it is there.
+bool makeCopyFolder(const DemoFolders& folders, std::string& why) {
     if (folders.viewpointsSeed.empty()) return true;
     std::error_code ec;
-    if (std::filesystem::exists(folders.viewpointsSaved, ec)) return true;
     std::filesystem::create_directories(std::filesystem::path(folders.viewpointsSaved).parent_path(), ec);
-    if (ec) {
-        why = ec.message();
-        return false;
-    }
-    std::string flight;
-    if (!readRegularFile(folders.viewpointsSeed, MAX_VIEWPOINT_FILE_BYTES, flight, why)) return false;
-    return writeWholeFile(folders.viewpointsSaved, flight, why);
+    if (ec) why = ec.message();
+    return !ec;
 }
 
 // Enter: the current pose becomes the last viewpoint of camera.dat (the
@@ -52,11 +45,14 @@ void saveViewpoint() {
     GCamera* camera = GScene::instance().getCurrentCamera();
     if (camera == nullptr) return;
     const DemoFolders& folders = runningFolders();
-    const std::string shown = folders.shown(folders.viewpointsSaved);
+    const std::string shown = folders.viewpointsSaved.empty() ? VIEWPOINT_FILE : folders.shown(folders.viewpointsSaved);
     std::string why;
     int number = -1;
-    if (makeUserCopy(folders, why)) {
-        number = appendViewpoint(folders.viewpointsSaved, camera->getPosition(), camera->getRotation(), why);
+    if (folders.viewpointsSaved.empty()) {
+        why = NO_USER_FOLDER;
+    } else if (makeCopyFolder(folders, why)) {
+        number = appendViewpoint(folders.viewpointsSaved, camera->getPosition(), camera->getRotation(), why,
+                                 folders.viewpointsSeed);
     }
     const std::string text = number >= 0 ? "Saved viewpoint " + std::to_string(number) + " to " + shown
                                          : "Could not save the viewpoint to " + shown + " (" + why + ")";

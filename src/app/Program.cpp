@@ -52,7 +52,8 @@ int startDemo(const LaunchOptions& options, const QualitySettings& quality) {
     // The look the control panel saved, where there is one.
     const DemoFolders& folders = runningFolders();
     std::vector<std::string> warnings;
-    readLookFile(folders.lookSettings, folders.shown(folders.lookSettings), GScene::instance().look, warnings);
+    if (!folders.lookSettings.empty())
+        readLookFile(folders.lookSettings, folders.shown(folders.lookSettings), GScene::instance().look, warnings);
     for (const std::string& warning : warnings) std::cerr << warning << std::endl;
     GTextureCache::instance()->anisotropicFiltering = quality.anisotropicFiltering;
     GApplication& app = GApplication::instance();

@@ -10,8 +10,16 @@
 #include "platform/ScreenshotFiles.h"
 
 std::string saveScreenshotOfFrame(int width, int height) {
-    std::string why;
-    const std::string path = reserveScreenshotFile(runningFolders().screenshots, std::time(nullptr), why);
+    const DemoFolders& folders = runningFolders();
+    std::string why = NO_USER_FOLDER;
+    const std::time_t now = std::time(nullptr);
+    std::string path = folders.screenshots.empty() ? "" : reserveScreenshotFile(folders.screenshots, now, why);
+    // A folder this user cannot write (one another user made in a shared
+    // folder): the user's own folder instead, where there is one.
+    if (path.empty() && !folders.userScreenshots.empty() && folders.userScreenshots != folders.screenshots) {
+        std::string second;
+        path = reserveScreenshotFile(folders.userScreenshots, now, second);
+    }
     if (!path.empty()) {
         std::string problem;
         if (writePng(captureFramebuffer(width, height), path, problem)) {

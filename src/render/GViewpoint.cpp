@@ -204,7 +204,8 @@ bool folderTakesNewFiles(const std::string& path) {
 
 }  // namespace
 
-int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why) {
+int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why,
+                    const std::string& seed) {
     LockedFile file(path);
     if (file.fd < 0) {
         why = file.why;
@@ -212,15 +213,28 @@ int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4
     }
     std::string content;
     if (!readAll(file.fd, content, why)) return -1;
+    // Made by this lock or by a demo that got no further: the copy starts as
+    // the seed inside the same locked step, so a second demo's first save
+    // never replaces a line the first one added.
+    const bool seeded = content.empty() && !seed.empty();
+    if (seeded && !readRegularFile(seed, MAX_VIEWPOINT_FILE_BYTES, content, why)) {
+        why = "cannot read " + seed + ": " + why;
+        // No empty copy is left behind to be taken for a flight at the next start.
+        ::unlink(path.c_str());
+        return -1;
+    }
     // Numbered as the flight will number it: damaged and skipped lines do not count.
     std::ostringstream ignored;
     const int number = static_cast<int>(parseViewpoints(content, path, ignored).size());
-    const std::size_t oldSize = content.size();
+    const std::size_t oldSize = seeded ? 0 : content.size();
     // A file edited by hand may not end with a line break: the new pose
     // starts a line of its own instead of being glued onto the last one.
     std::string added = !content.empty() && content.back() != '\n' ? "\n" : "";
     added += formatViewpointLine(position, rotation);
-    if (!folderTakesNewFiles(path)) return appendInPlace(file.fd, oldSize, added, why) ? number : -1;
+    if (!folderTakesNewFiles(path)) {
+        const std::string& written = seeded ? content + added : added;
+        return appendInPlace(file.fd, oldSize, written, why) ? number : -1;
+    }
     content += added;
     // Still holding the lock: the demo that waits for it locks the new file.
     return writeWholeFile(path, content, why) ? number : -1;

@@ -35,7 +35,10 @@ std::vector<GViewpoint> parseViewpoints(const std::string& text, const std::stri
 // where its folder cannot take the temporary file but the file itself can be
 // written, the line is appended in place and cut back when the write falls
 // short. Returns the number the new viewpoint has in the flight (from 0,
-// counted as loadViewpoints counts), or -1 with the reason in why.
-int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why);
+// counted as loadViewpoints counts), or -1 with the reason in why. With a
+// seed (the installed flight, for a user's own copy), a file that is missing
+// or empty starts as the seed's text, in the same locked step as the append.
+int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why,
+                    const std::string& seed = "");
 // The line appendViewpoint writes for a pose (speed always 1).
 std::string formatViewpointLine(const GVec4f& position, const GVec4f& rotation);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -50,31 +51,80 @@ TEST(DemoFolders, TheFirstFolderThatHoldsDataWins) {
     }
 }
 
-// A data folder the user may write keeps camera.dat and the screenshots in it;
-// an installed one sends Enter to the user's copy (made from the installed
-// flight) and F12 to the working folder.
+// A data folder the user may write keeps camera.dat and the screenshots in
+// it. One that is not the user's (installed, or not writable) is never
+// written into, even when the demo was started in it: Enter goes to the
+// user's copy (made from the folder's flight), F12 to the working folder or,
+// started in the data folder, to the user's own; without a user's folder
+// (HOME not absolute) nothing is saved but the pictures where they can go.
 TEST(DemoFolders, WhatTheUserMakesGoesWhereTheUserCanWrite) {
     Folders f;
-    const DemoFolders own = foldersFor(f.at("build"), f.at("work"), f.at("home"), false);
-    EXPECT_EQ(own.viewpointsRead, "camera.dat");
-    EXPECT_EQ(own.viewpointsSaved, "camera.dat");
-    EXPECT_EQ(own.viewpointsSeed, "");
-    EXPECT_EQ(own.screenshots, "screenshots");
-    EXPECT_EQ(own.shown("camera.dat"), f.at("build") + "/camera.dat");
-    EXPECT_EQ(foldersFor(f.at("work"), f.at("work"), f.at("home"), false).shown("camera.dat"), "camera.dat");
-    // Started in the data folder, even an installed one: everything where it always was.
-    EXPECT_EQ(foldersFor(f.at("share/moatlight"), f.at("share/moatlight"), f.at("home"), true).viewpointsSaved,
-              "camera.dat");
+    fs::create_directories(f.root / "ro/Data");
+    fs::permissions(f.root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool readOnlyWorks = ::access(f.at("ro").c_str(), W_OK) != 0;  // root writes anyway
+    const std::string own = f.at("home") + "/moatlight", copy = own + "/camera.dat";
+    struct Case {
+        const char* what;
+        std::string data, started, home;
+        bool installed;
+        std::string saved, seed, screenshots, look;
+    } cases[] = {
+        {"the user's own, started elsewhere", f.at("build"), f.at("work"), f.at("home"), false, "camera.dat", "",
+         "screenshots", "look.ini"},
+        {"the user's own, no HOME", f.at("build"), f.at("work"), "", false, "camera.dat", "", "screenshots", "look.ini"},
+        {"installed, started elsewhere", f.at("share/moatlight"), f.at("work"), f.at("home"), true, copy,
+         f.at("share/moatlight") + "/camera.dat", f.at("work") + "/screenshots", own + "/look.ini"},
+        {"installed, started in it", f.at("share/moatlight"), f.at("share/moatlight"), f.at("home"), true, copy,
+         f.at("share/moatlight") + "/camera.dat", own + "/screenshots", own + "/look.ini"},
+        {"installed, no HOME", f.at("share/moatlight"), f.at("work"), "", true, "", "", f.at("work") + "/screenshots",
+         ""},
+        {"installed, started in it, no HOME", f.at("share/moatlight"), f.at("share/moatlight"), "", true, "", "", "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const DemoFolders folders = foldersFor(c.data, c.started, c.home, c.installed);
+        EXPECT_EQ(folders.viewpointsRead, "camera.dat") << c.what;  // no copy yet: the folder's own flight
+        EXPECT_EQ(folders.viewpointsSaved, c.saved) << c.what;
+        EXPECT_EQ(folders.viewpointsSeed, c.seed) << c.what;
+        EXPECT_EQ(folders.screenshots, c.screenshots) << c.what;
+        EXPECT_EQ(folders.lookSettings, c.look) << c.what;
+        EXPECT_EQ(folders.userScreenshots, c.home.empty() ? "" : own + "/screenshots") << c.what;
+    }
+    if (readOnlyWorks) {
+        const DemoFolders folders = foldersFor(f.at("ro"), f.at("ro"), f.at("home"), false);
+        EXPECT_EQ(folders.viewpointsSaved, copy);
+        EXPECT_EQ(folders.screenshots, own + "/screenshots");
+    }
+    fs::permissions(f.root / "ro", fs::perms::owner_all);
 
-    const std::string copy = f.at("home") + "/moatlight/camera.dat";
-    DemoFolders installed = foldersFor(f.at("share/moatlight"), f.at("work"), f.at("home"), true);
-    EXPECT_EQ(installed.viewpointsRead, "camera.dat");  // no copy yet: the installed flight
-    EXPECT_EQ(installed.viewpointsSaved, copy);
-    EXPECT_EQ(installed.viewpointsSeed, f.at("share/moatlight") + "/camera.dat");
-    EXPECT_EQ(installed.screenshots, f.at("work") + "/screenshots");
-    EXPECT_EQ(installed.shown(copy), copy);
-    fs::create_directories(fs::path(copy).parent_path());
+    EXPECT_EQ(foldersFor(f.at("build"), f.at("work"), f.at("home"), false).shown("camera.dat"),
+              f.at("build") + "/camera.dat");
+    EXPECT_EQ(foldersFor(f.at("work"), f.at("work"), f.at("home"), false).shown("camera.dat"), "camera.dat");
+    EXPECT_EQ(foldersFor(f.at("share/moatlight"), f.at("work"), f.at("home"), true).shown(copy), copy);
+    fs::create_directories(own);
     std::ofstream(copy) << "1 2 3 0 0 0 1\n";
-    installed = foldersFor(f.at("share/moatlight"), f.at("work"), f.at("home"), true);
-    EXPECT_EQ(installed.viewpointsRead, copy);  // the user's copy once it exists
+    EXPECT_EQ(foldersFor(f.at("share/moatlight"), f.at("work"), f.at("home"), true).viewpointsRead, copy)
+        << "the user's copy once it exists";
+}
+
+// The user's folder comes from an absolute XDG_DATA_HOME, else an absolute
+// HOME; a relative one would point inside the data folder the demo works in.
+TEST(DemoFolders, OnlyAnAbsoluteHomeIsTheUsersFolder) {
+    struct Case {
+        const char *xdg, *home, *expected;
+    } cases[] = {
+        {"/x/data", "/home/u", "/x/data"}, {nullptr, "/home/u", "/home/u/.local/share"},
+        {"relative", "/home/u", "/home/u/.local/share"}, {nullptr, "", ""}, {nullptr, nullptr, ""},
+        {nullptr, "home/u", ""}, {"", ".", ""},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    for (const Case& c : cases) {
+        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(userDataHome(), c.expected) << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    xdg ? ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 }

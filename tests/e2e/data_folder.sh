@@ -2,9 +2,10 @@
 # The demo runs from any folder: the working folder when it holds Data (as
 # always), else the folder beside the program, else the one --data or
 # MOATLIGHT_DATA names; where none holds Data one line says where it looked,
-# exit 2. From a data folder it may not write (a read-only one here), Enter
-# appends to the user's copy of camera.dat and F12 saves into the working
-# folder, each saying where.
+# exit 2. A data folder it may not write (a read-only one here) is never
+# written into: Enter appends to the user's copy of camera.dat and F12 saves
+# into the working folder (the user's, started in the data folder), each
+# saying where, or why not.
 set -u
 . "$(dirname "$0")/lib.sh"
 in_work_folder
@@ -36,26 +37,63 @@ status=$?
   fail "no data anywhere: not one line saying where it looked"
 echo "no data anywhere: exit 2, $(cut -c1-60 out.txt)..."
 
-# A data folder the demo may not write, as an installed one: a read-only tmpfs.
-mkdir ro
-if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null; then
-  trap 'umount "$work/empty/ro" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-  ln -s "$data" ro/Data && cp "$camera" ro/camera.dat && mount -o remount,ro ro
-  export XDG_DATA_HOME=$work/xdg
-  start_demo --windowed --quality low --step 0.25 --data ro
-  wait_for_line out.txt "Camera speed at" 120 || fail "the demo from a read-only folder did not start"
+# A data folder the demo may not write, as an installed one: a read-only
+# tmpfs, and one without camera.dat. Each row: the folder the demo starts in,
+# --data, HOME and XDG_DATA_HOME ("-" unset), then what Enter and F12 must say.
+keys_in() {  # keys_in FOLDER DATA HOME XDG: the demo started in FOLDER, Enter and F12, then Escape
+  (
+    cd "$1" || exit 1
+    if [ "$3" = - ]; then unset HOME; else export HOME=$3; fi
+    if [ "$4" = - ]; then unset XDG_DATA_HOME; else export XDG_DATA_HOME=$4; fi
+    exec "$program" --windowed --quality low --step 0.25 --data "$2"
+  ) >out.txt 2>&1 &
+  pid=$!
+  wait_for_line out.txt "Camera speed at" 120 || fail "the demo in $1 did not start"
   press Return F12
-  wait_for_line out.txt "saved screenshot" 60 || fail "F12 gave no message"
+  wait_for_line out.txt "screenshot" 60 || fail "F12 gave no message in $1"
+  wait_for_line out.txt "viewpoint" 60 || fail "Enter gave no message in $1"
   press Escape
-  wait_for_exit $pid 60 || fail "Escape did not end the demo"
+  wait_for_exit $pid 60 || fail "Escape did not end the demo in $1"
   pid=
-  copy=$XDG_DATA_HOME/moatlight/camera.dat
-  grep -qx "Saved viewpoint $(grep -c '' "$camera") to $copy" out.txt || fail "Enter did not save into the user's copy"
-  [ "$(grep -c '' "$copy")" = $(($(grep -c '' "$camera") + 1)) ] || fail "the user's copy does not hold one line more"
-  cmp -s "$camera" ro/camera.dat || fail "the read-only camera.dat changed"
-  shot=$(sed -n 's/^saved screenshot //p' out.txt)
-  [[ $shot == $work/empty/screenshots/moatlight-*.png ]] && [ -f "$shot" ] || fail "F12 did not save into the working folder: $shot"
-  echo "read-only data folder: $(grep '^Saved viewpoint' out.txt); F12 into $(dirname "$shot")"
+}
+mkdir ro bare
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null && mount -t tmpfs -o size=1m tmpfs bare; then
+  trap 'umount "$work/empty/ro" "$work/empty/bare" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  ln -s "$data" ro/Data && cp "$camera" ro/camera.dat && mount -o remount,ro ro
+  ln -s "$data" bare/Data && mount -o remount,ro bare
+  here=$work/empty ro=$work/empty/ro bare=$work/empty/bare xdg=$work/xdg
+  # The user's own data folder shared with another user, whose screenshots
+  # folder this user cannot write: F12 saves into the user's own folder.
+  mkdir "$work/screenshots" && mount -t tmpfs -o size=64k,ro tmpfs "$work/screenshots"
+  trap 'umount "$work/empty/ro" "$work/empty/bare" "$work/screenshots" 2>/dev/null
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  lines=$(grep -c '' "$camera")
+  copy=$xdg/moatlight/camera.dat
+  no_user="no folder of the user's to save into: HOME is not an absolute path"
+  while IFS='|' read -r what folder data_folder home xdg_home enter f12; do
+    [ -n "$what" ] || continue
+    rm -rf "$xdg" "$here/screenshots"
+    keys_in "$folder" "$data_folder" "$home" "$xdg_home"
+    grep -qxF "$enter" out.txt || fail "$what: Enter did not say '$enter'"
+    shot=$(sed -n 's/^saved screenshot //p' out.txt)
+    if [ "$f12" = none ]; then
+      grep -q "^Error: the screenshot was not saved: " out.txt || fail "$what: F12 did not say why it saved nothing"
+    else
+      [[ $shot == $f12/moatlight-*.png ]] && [ -f "$shot" ] || fail "$what: F12 did not save into $f12: $shot"
+    fi
+    cmp -s "$camera" ro/camera.dat && [ ! -e bare/camera.dat ] || fail "$what: the data folder changed"
+    [[ $enter != "Saved viewpoint $lines to $copy" ]] || [ "$(grep -c '' "$copy")" = $((lines + 1)) ] ||
+      fail "$what: the copy is not one line more"
+    echo "$what: $(grep -m1 'viewpoint' out.txt); F12: ${shot:-$(grep -m1 '^Error: the screenshot' out.txt)}"
+  done <<ROWS
+started elsewhere|$here|ro|$HOME|$xdg|Saved viewpoint $lines to $copy|$here/screenshots
+started in the data folder|$ro|.|$HOME|$xdg|Saved viewpoint $lines to $copy|$xdg/moatlight/screenshots
+no camera.dat in it|$here|bare|$HOME|$xdg|Could not save the viewpoint to $copy (cannot read $bare/camera.dat: no such file)|$here/screenshots
+HOME unset|$here|ro|-|-|Could not save the viewpoint to camera.dat ($no_user)|$here/screenshots
+HOME relative|$here|ro|home|-|Could not save the viewpoint to camera.dat ($no_user)|$here/screenshots
+a shared folder's screenshots not writable|$work|.|$HOME|$xdg|Saved viewpoint $lines to camera.dat|$xdg/moatlight/screenshots
+HOME relative, started in the data folder|$ro|.|home|-|Could not save the viewpoint to camera.dat ($no_user)|none
+ROWS
 else
   echo "read-only data folder: not tried (no tmpfs can be mounted here)"
 fi

@@ -59,6 +59,9 @@ in_work_folder() {
     ln -s "$data" "$work/Data"
   fi
   cp "$camera" "$work/camera.dat"
+  # What a demo saves into the user's own folders stays in the test's folder,
+  # never in the home of whoever runs the tests.
+  export XDG_DATA_HOME=$work/user-data
   cd "$work" || exit 1
 }
 
@@ -77,8 +80,13 @@ fail() {
 
 # start_demo ARGS...: the demo in the background in the current folder, its
 # output in out.txt (standard error in err.txt when SPLIT_OUTPUT is set), its
-# pid in pid; a demo still running when the script ends is killed.
+# pid in pid; a demo still running when the script ends is killed. The files
+# are emptied here, before the start: the shell opens them only in the child,
+# and a wait for a line must never find it in an earlier run's output (a
+# signal sent then would reach the child before it is the demo).
 start_demo() {
+  : >out.txt
+  [ -z "${SPLIT_OUTPUT:-}" ] || : >err.txt
   if [ -n "${SPLIT_OUTPUT:-}" ]; then
     "$program" "$@" >out.txt 2>err.txt &
   else

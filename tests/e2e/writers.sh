@@ -182,14 +182,24 @@ echo "SIGTERM mid-recording: exit 143, a playable video of its $frames frames"
 
 # The window made smaller in the middle of a benchmark and a recording: the
 # video keeps its size with the frame scaled into it (not a corner of it), and
-# the CSV's header names the new size from the frame it changed at.
-printf '0 0 400 0 0 0 0.1\n0 0 400 0 0 0 1\n' > camera.dat
+# the CSV's header names the new size from the frame it changed at. The flight
+# is far longer than the run: it is stopped once a progress line after the
+# resize shows frames drawn at the new size, however fast the machine.
+printf '0 0 400 0 0 0 0.0004\n0 0 400 0 0 0 1\n' > camera.dat
 start_demo --windowed --quality low --record resized.mp4 --benchmark resized.csv --step 0.25
 wait_for_line out.txt "benchmark: frame " 120 || fail "no progress line"
 xdotool search --sync --pid $pid --name . windowsize %@ 640 480 || fail "could not resize the window"
+progress=$(grep -c "benchmark: frame " out.txt)
+waited=0
+while [ "$(grep -c "benchmark: frame " out.txt)" -le $((progress + 1)) ]; do
+  sleep 0.2
+  waited=$((waited + 1))
+  [ "$waited" -lt $((600 * time_scale)) ] || fail "no progress after the resize"
+done
+kill -TERM $pid
 wait_for_exit $pid 300 || fail "the resized run did not end"
 pid=
-[ "$exit_status" = 0 ] || fail "the resized run ended with $exit_status"
+[ "$exit_status" = 143 ] || fail "the resized run ended with $exit_status"
 grep -Eq "^# moatlight benchmark: quality low, 1280x1024 then 640x480 from frame [0-9]+, " resized.csv ||
   fail "the CSV does not name the new size: $(head -1 resized.csv)"
 [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 resized.mp4)" = 1280,1024 ] ||
@@ -205,6 +215,7 @@ echo "window resized: $(head -1 resized.csv | cut -d, -f2); the video stays 1280
 # Enter adds the pose as the last viewpoint of camera.dat and says so, or
 # says why not; camera.dat is never left with a part of a line.
 enter_in() {  # enter_in FOLDER: the demo in FOLDER, Enter once, then Escape
+  : >out.txt  # emptied before the start, as start_demo does
   (cd "$1" && exec "$program" --windowed --quality low --step 0.25) >out.txt 2>&1 &
   pid=$!
   wait_for_line out.txt "Camera speed at" 120 || fail "the demo did not start in $1"
@@ -229,11 +240,15 @@ grep -q "^Could not save the viewpoint to camera.dat (it is a folder)$" out.txt 
 echo "Enter with camera.dat a folder: $(grep '^Could not save' out.txt)"
 
 if [ -n "$ro_works" ]; then
-  # A plain run from a read-only folder too: it reads everything it needs.
+  # A plain run from a read-only folder too: it reads everything it needs,
+  # and Enter saves into the user's own copy, made from the folder's flight.
   enter_in "$ro"
-  grep -Eq "^Could not save the viewpoint to camera.dat $ro_reason$" out.txt || fail "Enter in a read-only folder: no message"
+  copy=$XDG_DATA_HOME/moatlight/camera.dat
+  grep -qx "Saved viewpoint 3 to $copy" out.txt || fail "Enter in a read-only folder: not saved into the user's copy"
+  [ "$(head -3 "$copy")" = "$(flight)" ] && [ "$(wc -l <"$copy")" = 4 ] || fail "the user's copy: $(cat "$copy")"
   [ "$(cat "$ro/camera.dat")" = "$(flight)" ] || fail "Enter in a read-only folder changed camera.dat"
-  echo "Enter in a read-only folder: $(grep '^Could not save' out.txt)"
+  rm -r "$XDG_DATA_HOME"
+  echo "Enter in a read-only folder: $(grep '^Saved viewpoint' out.txt)"
 else
   echo "Enter in a read-only folder: not tried (no folder here is read-only for this user)"
 fi
@@ -315,14 +330,20 @@ run_demo 60 --windowed --quality low --benchmark --step 1e-7
 ! grep -q "^Camera speed at" out.txt || fail "--step 1e-7: refused only after the start"
 echo "--benchmark --step 1e-7: $(grep '^Error' out.txt)"
 
-# Enter with a writable camera.dat in a folder that takes no new file: the
-# line is appended in place.
-if [ -n "$ro_works" ] && mountpoint -q "$ro"; then
+# Enter with a writable camera.dat (the user's copy) in a folder that takes
+# no new file: the line is appended in place.
+if [ -n "$ro_works" ] && mountpoint -q "$ro" && mkdir -p xdg-ro/moatlight &&
+  mount -t tmpfs -o size=256k tmpfs xdg-ro/moatlight; then
+  trap 'umount "$work/xdg-ro/moatlight/camera.dat" "$work/xdg-ro/moatlight" "$work/full" "$work/ro" 2>/dev/null
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
   flight > bound.dat
-  mount --bind bound.dat "$ro/camera.dat"
-  enter_in "$ro"
-  umount "$ro/camera.dat"
-  grep -q "^Saved viewpoint 3 to camera.dat$" out.txt || fail "Enter in place: no line saying viewpoint 3 was saved"
+  touch xdg-ro/moatlight/camera.dat
+  mount -o remount,ro xdg-ro/moatlight
+  mount --bind bound.dat xdg-ro/moatlight/camera.dat
+  XDG_DATA_HOME=$work/xdg-ro enter_in "$ro"
+  umount xdg-ro/moatlight/camera.dat xdg-ro/moatlight
+  grep -qx "Saved viewpoint 3 to $work/xdg-ro/moatlight/camera.dat" out.txt ||
+    fail "Enter in place: no line saying viewpoint 3 was saved"
   [ "$(head -3 bound.dat)" = "$(flight)" ] && [ "$(wc -l < bound.dat)" = 4 ] && [ "$(tail -1 bound.dat | wc -w)" = 7 ] ||
     fail "Enter in place did not add one whole line: $(cat bound.dat)"
   echo "Enter with camera.dat writable in a read-only folder: appended in place, $(tail -1 bound.dat)"

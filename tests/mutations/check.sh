@@ -14,6 +14,12 @@
 # Each line of mutations.txt: FILE, TEXT, REPLACEMENT and CTEST_REGEX separated
 # by tabs (no field empty: tabs in a row count as one); \n in TEXT and
 # REPLACEMENT is a line break.
+# The Data folder is made again only for a mutation of our generators (tools/):
+# every other mutant's tests run on the Data the unmutated generator made, as
+# making it twice a mutant (with the mutant and back) was most of the list's
+# time; a mutation of library code the generator shares names the unit tests
+# that exercise that code directly. A test stops at its first failure (the
+# mutant is caught then), and so does the run of the named tests.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -25,16 +31,19 @@ targets_of() {
   (cd "$build" && ctest -R "$1" --show-only=json-v1) | python3 -c '
 import json, os, sys
 build = sys.argv[1]
-names = {"demo_data"}
+names = set()
 for test in json.load(sys.stdin)["tests"]:
     for word in test.get("command", []):
         if word.startswith(build + "/") and os.path.isfile(word) and os.access(word, os.X_OK):
             names.add(os.path.basename(word))
 print(" ".join(sorted(names)))' "$build"
 }
+export GTEST_FAIL_FAST=1
+began=$SECONDS
 while IFS=$'\t' read -r file text replacement tests; do
   [[ -z $file || $file == \#* ]] && continue
   [[ -z ${2:-} || $file =~ ${2:-} ]] || continue
+  started=$SECONDS
   cp "$root/$file" "$root/$file.orig"
   python3 - "$root/$file" "$text" "$replacement" <<'PY' || { echo "mutation not applicable: $file: $text"; mv "$root/$file.orig" "$root/$file"; survivors=$((survivors + 1)); continue; }
 import sys
@@ -44,12 +53,14 @@ if source.count(text) != 1:
     sys.exit(1)
 open(path, "w").write(source.replace(text, replacement))
 PY
-  # shellcheck disable=SC2046 # the targets are words
-  if ! cmake --build "$build" -j"$(nproc)" --target $(targets_of "$tests") >/dev/null 2>&1 </dev/null; then
+  targets=$(targets_of "$tests")
+  [[ $file == tools/* ]] && targets+=" demo_data"
+  # shellcheck disable=SC2086 # the targets are words
+  if ! cmake --build "$build" -j"$(nproc)" --target $targets >/dev/null 2>&1 </dev/null; then
     verdict="DOES NOT BUILD (the mutation tests nothing)"
     survivors=$((survivors + 1))
   # A test that hangs under a mutation is stopped and counts as failing.
-  elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" --timeout 900 >/dev/null 2>&1 </dev/null); then
+  elif (cd "$build" && ctest -R "$tests" -j"$(nproc)" --timeout 900 --stop-on-failure >/dev/null 2>&1 </dev/null); then
     verdict="SURVIVED"
     survivors=$((survivors + 1))
   else
@@ -58,8 +69,8 @@ PY
   # Put back with a new time stamp, so that the build does not keep the mutant.
   mv "$root/$file.orig" "$root/$file"
   touch "$root/$file"
-  echo "$file: '$text' -> '$replacement': $verdict"
+  echo "$file: '$text' -> '$replacement': $verdict ($((SECONDS - started)) s)"
 done <"$list"
 cmake --build "$build" -j"$(nproc)" >/dev/null 2>&1
-echo "$survivors mutation(s) survived"
+echo "$survivors mutation(s) survived; the list took $((SECONDS - began)) s"
 [ "$survivors" = 0 ]

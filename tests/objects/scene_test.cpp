@@ -315,3 +315,56 @@ TEST(ViewpointFile, SavesFromTwoProcessesKeepEveryLineAndNumberEachOnce) {
     testing::internal::GetCapturedStderr();
     std::filesystem::remove(file);
 }
+
+// A user's first saves from two demos at once (no copy yet): the copy is made
+// from the seed and appended to in one locked step, so neither line is lost.
+TEST(ViewpointFile, TwoFirstSavesIntoAUsersCopyKeepBothLines) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "moatlight-first-save";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string seed = (folder / "installed.dat").string(), copy = (folder / "copy.dat").string();
+    { std::ofstream(seed) << "1 2 3 0 0 0 1\n4 5 6 0 0 0 1\n"; }
+    constexpr int ROUNDS = 30;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::filesystem::remove(copy);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = fork();
+            if (child == 0) {
+                std::string why;
+                const int number = appendViewpoint(copy, GVec4f(7, 8, 9, 1), GVec4f(0, 0, 0, 1), why, seed);
+                _exit(write(fds[1], &number, sizeof number) == sizeof number ? 0 : 2);
+            }
+        }
+        close(fds[1]);
+        std::vector<int> numbers;
+        for (int number = 0; read(fds[0], &number, sizeof number) == sizeof number;) numbers.push_back(number);
+        close(fds[0]);
+        for (pid_t child : children) waitpid(child, nullptr, 0);
+        std::sort(numbers.begin(), numbers.end());
+        ASSERT_EQ(numbers, (std::vector<int>{2, 3})) << "round " << round;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(loadViewpoints(copy).size(), 4u) << "round " << round;
+        testing::internal::GetCapturedStderr();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The seed matters only while there is no copy: missing, the save says which
+// file it could not read and leaves no empty copy; once the copy holds lines,
+// saves go on without it.
+TEST(ViewpointFile, AMissingSeedIsNamedAndLeavesNoCopy) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "moatlight-missing-seed";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string seed = (folder / "installed.dat").string(), copy = (folder / "copy.dat").string();
+    std::string why;
+    EXPECT_EQ(appendViewpoint(copy, GVec4f(7, 8, 9, 1), GVec4f(0, 0, 0, 1), why, seed), -1);
+    EXPECT_EQ(why, "cannot read " + seed + ": no such file");
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    { std::ofstream(copy) << "1 2 3 0 0 0 1\n"; }
+    EXPECT_EQ(appendViewpoint(copy, GVec4f(7, 8, 9, 1), GVec4f(0, 0, 0, 1), why, seed), 1) << why;
+    std::filesystem::remove_all(folder);
+}

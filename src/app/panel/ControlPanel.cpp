@@ -250,11 +250,12 @@ void ControlPanel::look() {
     traceItem("reset");
     ImGui::SameLine();
     const DemoFolders& folders = runningFolders();
-    const std::string shown = folders.shown(folders.lookSettings);
+    const bool nowhere = folders.lookSettings.empty();
+    const std::string shown = nowhere ? LOOK_SETTINGS_FILE : folders.shown(folders.lookSettings);
     const std::string save = "save to " + std::string(LOOK_SETTINGS_FILE);
     if (ImGui::Button(save.c_str())) {
-        std::string why;
-        if (writeLookFile(folders.lookSettings, settings, why)) {
+        std::string why = NO_USER_FOLDER;
+        if (!nowhere && writeLookFile(folders.lookSettings, settings, why)) {
             tell("Saved the look to " + shown);
         } else {
             tell("Could not save the look to " + shown + " (" + why + ")", true);
