@@ -234,13 +234,16 @@ int GApplication::render(double currentTime, double currentFrameTime) {
     }
     if (capture != nullptr) capture->captureFinishedFrame(*this);
     glfwSwapBuffers(glfwWindow);
-    // GLFW 2 polled inside the swap; key callbacks run here, between frames.
+    // The keys the panel let go of have been polled once more by now (sticky
+    // keys report a press once after its release); key callbacks run here.
+    panel.keysPolled();
     glfwPollEvents();
     return 0;
 }
 
 bool GApplication::quitRequested() const {
-    return glfwGetKey(glfwWindow, GLFW_KEY_ESCAPE) == GLFW_PRESS ||
+    // Escape pressed to cancel an edit in the control panel is the panel's.
+    return (glfwGetKey(glfwWindow, GLFW_KEY_ESCAPE) == GLFW_PRESS && !panel.holdsKey(GLFW_KEY_ESCAPE)) ||
            glfwWindowShouldClose(glfwWindow) != 0;
 }
 

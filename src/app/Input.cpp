@@ -18,7 +18,9 @@
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
-bool GlfwInputSource::isKeyDown(int key) { return glfwGetKey(window, key) == GLFW_PRESS; }
+bool GlfwInputSource::isKeyDown(int key) {
+    return glfwGetKey(window, key) == GLFW_PRESS && !GApplication::instance().panel.holdsKey(key);
+}
 
 void GlfwInputSource::cursorPosition(int& x, int& y) {
     double cx = 0, cy = 0;
@@ -85,6 +87,7 @@ void onKey(int key, int action) {
 void onMouseButton(int /*button*/, int /*action*/) {}
 
 void glfwKeyCallback(GLFWwindow* /*window*/, int key, int /*scancode*/, int action, int /*mods*/) {
+    if (GApplication::instance().panel.takesKey(key, action)) return;
     onKey(key, action);
 }
 

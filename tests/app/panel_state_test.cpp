@@ -3,6 +3,11 @@
 // the last frames oldest first.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <GLFW/glfw3.h>
+
+#include "app/panel/PanelKeys.h"
 #include "app/panel/PassTimeHistory.h"
 #include "render/LightOrbit.h"
 
@@ -49,6 +54,41 @@ TEST(PassTimeHistory, KeepsTheLastFramesOldestFirstAndHoldsAPassTimeUntilTheNext
     history.values(0, values);
     EXPECT_EQ(values[0], 3.0f);  // frame 4 drew with frame 3's measurement (both are GPU frame 2)
     EXPECT_EQ(values[1], 5.0f);
+}
+
+// A key pressed while the panel wants the keyboard is the panel's until it is
+// let go of and polled once more; a key pressed before stays the demo's,
+// whatever the panel wants by its release.
+TEST(PanelKeys, APressWhileThePanelWantsKeysIsThePanelsUntilPolledAfterItsRelease) {
+    struct Event {
+        int action;
+        bool wants;
+        bool panels, heldAfter;
+        bool polled = false;
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Event> events;
+    } cases[] = {
+        {"Escape cancelling an edit",
+         {{GLFW_PRESS, true, true, true}, {GLFW_REPEAT, false, true, true}, {GLFW_RELEASE, false, true, true},
+          {GLFW_RELEASE, false, false, false, true}}},
+        {"pressed before the edit", {{GLFW_PRESS, false, false, false}, {GLFW_RELEASE, true, false, false}}},
+        {"a repeat of the demo's key", {{GLFW_PRESS, false, false, false}, {GLFW_REPEAT, true, false, false}}},
+    };
+    for (const Case& c : cases) {
+        PanelKeys keys;
+        for (const Event& e : c.events) {
+            if (e.polled) {
+                keys.polled();
+                EXPECT_EQ(keys.holds(GLFW_KEY_ESCAPE), e.heldAfter) << c.what << ": after the polls";
+                continue;
+            }
+            EXPECT_EQ(keys.take(GLFW_KEY_ESCAPE, e.action, e.wants), e.panels) << c.what << ": action " << e.action;
+            EXPECT_EQ(keys.holds(GLFW_KEY_ESCAPE), e.heldAfter) << c.what << ": action " << e.action;
+            EXPECT_FALSE(keys.holds(GLFW_KEY_ENTER)) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -190,6 +190,35 @@ percent() { echo "$1" | sed -E 's/.*, ([0-9.]+)% of the way/\1/'; }
 awk -v a="$(percent "$from")" -v b="$(percent "$to")" 'BEGIN { d = b - a; exit !(d > 0.0599 && d < 0.0601) }' ||
   fail "two steps from $from ended at $to, not 0.06 % on"
 [ "${from%%,*}" = "${to%%,*}" ] || fail "the steps left the viewpoint: $from, then $to"
+
+# A value typed into a field (Ctrl and a click make the light's angle a text
+# field): Return confirms it, clamped to the field's range, and saves no
+# viewpoint; Escape cancels an edit and leaves the demo running (a click the
+# demo answers afterwards shows it went on).
+type_into() {  # type_into LABEL TEXT
+  local place
+  place=$(grep -F "panel control \"$1\" at" out.txt | tail -1 | awk '{ print $(NF-1), $NF }')
+  # shellcheck disable=SC2086 # x and y
+  xdotool mousemove $place
+  sleep 0.5
+  xdotool keydown ctrl mousedown 1
+  sleep 0.3
+  xdotool mouseup 1 keyup ctrl
+  sleep 0.5
+  xdotool type --delay 100 "$2"
+}
+count=$(said "light at ")
+type_into angle 1e39
+press Return
+expect_more "light at " "$count" 60
+typed=$(last "light at " | awk '{ print $3 }')
+awk -v a="$typed" 'BEGIN { exit !(a + 0 == a && a >= 0 && a <= 360) }' || fail "the typed angle 1e39 made the light $typed degrees"
+type_into angle 90
+press Escape
+click pause "flight paused at "
+kill -0 "$pid" 2>/dev/null || fail "Escape pressed in a field ended the demo"
+! grep -q "viewpoint [0-9]* to camera.dat" out.txt || fail "Return pressed in a field saved a viewpoint"
+echo "typed into the angle: 1e39 made the light $typed degrees, Return saved no viewpoint, Escape ended no demo"
 panel close
 press Escape
 wait_for_exit "$pid" 60 || fail "Escape did not end the running demo"

@@ -56,6 +56,10 @@ bool ControlPanel::takeMouseBack() {
     return was;
 }
 
+bool ControlPanel::takesKey(int key, int action) {
+    return keys.take(key, action, open && started && ImGui::GetIO().WantCaptureKeyboard);
+}
+
 void ControlPanel::start() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -173,13 +177,19 @@ void ControlPanel::light(double time) {
     }
     traceItem("pause the orbit");
     float speed = static_cast<float>(orbit.radiansPerSecond());
-    if (ImGui::SliderFloat("orbit speed (rad/s)", &speed, -0.5f, 0.5f, "%.3f", ImGuiSliderFlags_AlwaysClamp)) {
+    if (ImGui::SliderFloat("orbit speed (rad/s)", &speed, -0.5f, 0.5f, "%.3f", ImGuiSliderFlags_AlwaysClamp) &&
+        std::isfinite(speed)) {
         orbit.setSpeed(speed, time);
     }
     if (ImGui::IsItemDeactivatedAfterEdit()) tell("light orbit at " + formatted("%.3f", speed) + " rad/s");
     float angle = static_cast<float>(std::fmod(std::fmod(orbit.angleAt(time), turn) + turn, turn));
-    if (ImGui::SliderAngle("angle", &angle, 0.0f, 360.0f)) orbit.setAngle(angle, time);
+    // A typed value is clamped as a dragged one is (a clamp keeps NaN: refused).
+    if (ImGui::SliderAngle("angle", &angle, 0.0f, 360.0f, "%.0f deg", ImGuiSliderFlags_AlwaysClamp) &&
+        std::isfinite(angle)) {
+        orbit.setAngle(angle, time);
+    }
     if (ImGui::IsItemDeactivatedAfterEdit()) tell("light at " + degrees() + " degrees");
+    traceItem("angle");
     if (ImGui::Button("as the demo was made")) {
         orbit = LightOrbit{};
     }
@@ -206,7 +216,7 @@ void ControlPanel::flightControls() {
         ImGui::SameLine();
         float pace = static_cast<float>(flight->flightPace);
         ImGui::SetNextItemWidth(120);
-        if (ImGui::SliderFloat("pace", &pace, 0.0f, 4.0f, "x %.2f", ImGuiSliderFlags_AlwaysClamp)) {
+        if (ImGui::SliderFloat("pace", &pace, 0.0f, 4.0f, "x %.2f", ImGuiSliderFlags_AlwaysClamp) && std::isfinite(pace)) {
             flight->flightPace = pace;
         }
         if (ImGui::IsItemDeactivatedAfterEdit()) tell("flight at " + formatted("%.2f", pace) + " times its pace");
@@ -243,8 +253,13 @@ void ControlPanel::look() {
     if (!ImGui::CollapsingHeader("Look", ImGuiTreeNodeFlags_DefaultOpen)) return;
     LookSettings& settings = GScene::instance().look;
     for (const LookParameter& parameter : lookParameters()) {
-        ImGui::SliderFloat(parameter.label, &(settings.*parameter.field), parameter.lowest, parameter.highest, "%.2f",
-                           ImGuiSliderFlags_AlwaysClamp);
+        float& value = settings.*parameter.field;
+        const float before = value;
+        if (ImGui::SliderFloat(parameter.label, &value, parameter.lowest, parameter.highest, "%.2f",
+                               ImGuiSliderFlags_AlwaysClamp) &&
+            !std::isfinite(value)) {
+            value = before;
+        }
     }
     if (ImGui::Button("reset")) settings = LookSettings{};
     traceItem("reset");

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/panel/PanelKeys.h"
 #include "app/panel/PassTimeHistory.h"
 
 struct GLFWwindow;
@@ -25,6 +26,13 @@ public:
     void setOpen(bool on);
     // True once after the panel closed: the cursor's jump back is not a look.
     bool takeMouseBack();
+    // Whether a key event is the panel's (it wants the keyboard: a field
+    // being edited, a widget held), which the demo then ignores; and whether
+    // a key the demo polls is the panel's while it stays down.
+    bool takesKey(int key, int action);
+    bool holdsKey(int key) const { return keys.holds(key); }
+    // Called once a frame, after the frame's polls and before the events.
+    void keysPolled() { keys.polled(); }
 
     // The window it draws in (set when the window opens).
     void attach(GLFWwindow* window) { glfwWindow = window; }
@@ -61,6 +69,7 @@ private:
     std::string requestedPreset;
     int requestedViewpoint = -1;
     int chosenViewpoint = -1;  // the jump's viewpoint; the current one at the first opening
+    PanelKeys keys;
     PassTimeHistory history;
     std::map<std::string, std::pair<int, int>> tracedPlaces;
 };
