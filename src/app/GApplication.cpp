@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/ClipboardRelease.h"
 #include "app/FpsText.h"
 #include "app/Input.h"
 #include "app/ScreenshotKey.h"
@@ -251,6 +252,7 @@ void GApplication::closeWindow() {
     panel.shutdown();
     input = nullptr;
     windowInput.reset();
+    releaseClipboard();
     if (glfwWindow != nullptr) {
         glfwDestroyWindow(glfwWindow);
         glfwWindow = nullptr;

@@ -1,12 +1,14 @@
 #include "platform/WholeFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/PathUtil.h"
@@ -21,11 +23,21 @@ std::string temporaryFolderFor(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
+// How long a pipe's reader may take nothing before the write gives up.
+constexpr int PIPE_PATIENCE_MS = 5000;
+
 bool writeAll(int fd, std::string_view bytes, std::string& why) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd ready{.fd = fd, .events = POLLOUT, .revents = 0};
+            const int answer = ::poll(&ready, 1, PIPE_PATIENCE_MS);
+            if (answer > 0 || (answer < 0 && errno == EINTR)) continue;
+            why = answer == 0 ? "its reader took nothing for " + std::to_string(PIPE_PATIENCE_MS / 1000) + " s" : reason();
+            return false;
+        }
         if (n <= 0) {
             why = n < 0 ? reason() : "the write made no progress";
             return false;
@@ -47,10 +59,11 @@ bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::s
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe: nothing to replace, only to write into.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        // A device or a pipe: nothing to replace, only to write into, and
+        // never waited for: a FIFO nobody reads is refused at once.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            why = reason();
+            why = errno == ENXIO ? "no program reads it" : reason();
             return false;
         }
         const bool written = writeAll(fd, bytes, why);

@@ -86,6 +86,12 @@ screenshot() {
   cp "$saved" "$1.png"
 }
 
+# A clipboard manager that never answers: the demo's exit after a copy must
+# not wait for it.
+"$probe" silent-clipboard-manager >manager.txt &
+manager=$!
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; kill "$manager" 2>/dev/null; rm -rf "$work"' EXIT
+wait_for_line manager.txt owned 60 || fail "the silent clipboard manager did not start"
 start_demo "${still[@]}" --trace
 wait_for_line out.txt "Camera speed at 150" 120 || fail "no start-up"
 # Keys and clicks go to the demo's window: it has the focus, as under a
@@ -127,9 +133,10 @@ click medium "preset medium: shadow map 4096, water images 256, scene image 1/1 
 panel close
 screenshot switched-medium
 press Escape
-wait_for_exit "$pid" 60 || fail "Escape did not end the demo"
+wait_for_exit "$pid" 60 || fail "Escape did not end the demo (after a copy, beside a clipboard manager that never answers)"
 [ "$exit_status" = 0 ] || fail "the demo ended with $exit_status"
 pid=
+kill "$manager"
 
 # The check box's switch is seen in the picture: the wireframe changes much of it.
 changed=$(outside_messages plain.png wireframe.png)

@@ -2,16 +2,17 @@
 // there and leaves nothing partial beside it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/WholeFile.h"
 
@@ -121,17 +122,29 @@ TEST(WholeFile, AReplacedFileKeepsItsModeOwnerAndLink) {
     }
 }
 
-// A FIFO is written into as it is, never replaced by a file.
-TEST(WholeFile, AFifoIsWrittenInPlace) {
+// A FIFO is written into as it is, never replaced by a file, and never
+// waited for: without a reader, or with one that takes nothing, the write
+// fails with why instead of holding the demo.
+TEST(WholeFile, AFifoIsWrittenInPlaceAndNeverWaitedFor) {
     Folder folder;
     const fs::path fifo = folder.path / "stream.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = contents(fifo); });
     std::string why;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(writeWholeFile(fifo.string(), "rows\n", why));
+    EXPECT_EQ(why, "no program reads it");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     EXPECT_TRUE(writeWholeFile(fifo.string(), "rows\n", why)) << why;
-    reader.join();
-    EXPECT_EQ(received, "rows\n");
+    char received[16] = {};
+    EXPECT_EQ(::read(reader, received, sizeof received), 5);
+    EXPECT_EQ(std::string(received), "rows\n");
+    // A reader that takes nothing: more than the pipe holds is given up on.
+    EXPECT_FALSE(writeWholeFile(fifo.string(), std::string(4 << 20, 'x'), why));
+    EXPECT_EQ(why, "its reader took nothing for 5 s");
+    ::close(reader);
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(folder.entries(), 1u);
 }

@@ -26,6 +26,10 @@
 //                                     fraction of the pixels of the picture or
 //                                     of the rectangle at LUMA (0-255) or
 //                                     brighter; 255 is full white, clipped
+//   screen_probe silent-clipboard-manager
+//                                     owns the clipboard manager's selection
+//                                     and never answers, as a hung manager;
+//                                     prints "owned" once it does, runs until killed
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -236,9 +240,24 @@ int size(const char* path) {
     return 0;
 }
 
+int silentClipboardManager() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 1;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD_MANAGER", False), window, CurrentTime);
+    XSync(display, False);
+    std::printf("owned\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);  // read, never answered
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "silent-clipboard-manager") == 0) return silentClipboardManager();
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0) return grab(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dark") == 0) return dark(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "size") == 0) return size(argv[2]);

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/ClipboardRelease.h"
 #include "app/DebugKeys.h"
 #include "app/DemoFolders.h"
 #include "app/FrameDriver.h"
@@ -242,6 +243,7 @@ void ControlPanel::flightControls() {
         if (ImGui::Button("copy as a camera.dat line")) {
             std::string line = formatViewpointLine(p, r);
             glfwSetClipboardString(glfwWindow, line.c_str());
+            rememberClipboardOwner();
             line.pop_back();  // its newline
             tell("copied: " + line);
         }
