@@ -7,6 +7,10 @@
 # No run leaves a temporary file behind.
 set -u
 . "$(dirname "$0")/lib.sh"
+# The script runs in parts that ctest runs side by side (files, stops, enter,
+# names); without one it runs them all.
+only=${5:-}
+part() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 in_work_folder
 export ALSOFT_DRIVERS=null
 
@@ -66,6 +70,8 @@ check_file() {  # check_file WRITER FILE EXPECTATION
   esac
 }
 
+if part files; then
+flight > camera.dat
 # WRITER; SITUATION; TARGET; EXIT; MESSAGE (an extended regular expression); FILE AFTERWARDS
 rows=$(cat <<EOF
 csv;full device;/dev/full;1;^Error: could not write the benchmark file /dev/full \(No space left on device\)$;
@@ -106,6 +112,9 @@ done
 [ -z "$(leftovers)" ] || fail "a failed run left $(leftovers)"
 echo "a run that fails after the start keeps the CSV, the picture and the video that were there"
 
+fi
+
+if part stops; then
 # A stop signal in the middle of a benchmark (SIGTERM, SIGINT, SIGHUP): the run
 # ends cleanly with the frames so far, their summary and CSV, and the exit
 # status of that signal.
@@ -212,6 +221,9 @@ last=$("$probe" mean last.png | awk '{ print $1 + $2 + $3 }')
 awk -v f="$first" -v l="$last" 'BEGIN { exit !(l > 0.8 * f) }' || fail "the last frame is darker ($last) than the first ($first)"
 echo "window resized: $(head -1 resized.csv | cut -d, -f2); the video stays 1280x1024, brightness $first then $last"
 
+fi
+
+if part enter; then
 # Enter adds the pose as the last viewpoint of camera.dat and says so, or
 # says why not; camera.dat is never left with a part of a line.
 enter_in() {  # enter_in FOLDER: the demo in FOLDER, Enter once, then Escape
@@ -267,6 +279,10 @@ else
   echo "Enter on a full disk: not tried (no tmpfs can be mounted here)"
 fi
 
+fi
+
+if part names; then
+flight > camera.dat
 # Checked at the start, never failed at the end: a name longer than the file
 # system takes, and a writable file in a folder that takes no new file (the
 # writer's temporary file could not be made), are refused before the window
@@ -330,6 +346,9 @@ run_demo 60 --windowed --quality low --benchmark --step 1e-7
 ! grep -q "^Camera speed at" out.txt || fail "--step 1e-7: refused only after the start"
 echo "--benchmark --step 1e-7: $(grep '^Error' out.txt)"
 
+fi
+
+if part enter; then
 # Enter with a writable camera.dat (the user's copy) in a folder that takes
 # no new file: the line is appended in place.
 if [ -n "$ro_works" ] && mountpoint -q "$ro" && mkdir -p xdg-ro/moatlight &&
@@ -349,6 +368,9 @@ if [ -n "$ro_works" ] && mountpoint -q "$ro" && mkdir -p xdg-ro/moatlight &&
   echo "Enter with camera.dat writable in a read-only folder: appended in place, $(tail -1 bound.dat)"
 fi
 
+fi
+
+if part names; then
 # An ffmpeg that takes every frame and then fails, or dies, at the end: the
 # video is not put in place, the one that was there is kept, and the reason is
 # ffmpeg's status.
@@ -367,3 +389,4 @@ for ending in "exit 3;ffmpeg failed (exit status 3)" "kill -9 \$\$;ffmpeg was ki
   [ -z "$(leftovers)" ] || fail "ffmpeg ending with '${ending%%;*}': left $(leftovers)"
   echo "ffmpeg ending with '${ending%%;*}': exit 1, $(grep '^Error: the video' out.txt)"
 done
+fi
