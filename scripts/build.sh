@@ -12,7 +12,7 @@ if [ "${1:-}" = --demo ]; then
   tests=()
   [ -f build/CMakeCache.txt ] || tests=(-DMOATLIGHT_TESTS=OFF)
   cmake -S . -B build -DMOATLIGHT_WERROR=ON "${tests[@]}" >/dev/null
-  cmake --build build -j"$(nproc)" --target moatlight demo_data moatlight-modelinfo
+  cmake --build build -j"$(nproc)" --target moatlight demo_data moatlight-modelinfo man_page
   exit 0
 fi
 bash scripts/install-deps.sh

@@ -20,6 +20,18 @@ trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; dpkg -r moatlight >/dev/null 
 [ "$(id -u)" = 0 ] || fail "installing a package needs root"
 ! dpkg-query -W -f='${Status}' moatlight 2>/dev/null | grep -q "install ok" || fail "moatlight is installed already"
 
+# The install rules after a build that made the programs but no manual page
+# (scripts/run.sh's build before it made one): installed, with a note.
+page=$build/moatlight.6
+mv "$page" "$page.kept"
+(cd "$build" && cmake --install . --prefix "$work/prefix" >"$work/install.log" 2>&1)
+installed_status=$?
+mv "$page.kept" "$page"
+[ "$installed_status" = 0 ] && [ -x "$work/prefix/bin/moatlight" ] || { cat "$work/install.log" >&2; fail "the install without a manual page failed"; }
+grep -q "No manual page: build the man_page target to install it" "$work/install.log" || fail "the install without a manual page said nothing"
+rm -rf "$work/prefix"
+echo "installed without a manual page: $(grep -o 'No manual page.*' "$work/install.log")"
+
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(find "$work/package" -maxdepth 1 -name 'moatlight_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "cpack made no .deb"
@@ -58,6 +70,26 @@ lines=$(grep -c '' /usr/share/moatlight/camera.dat)
 grep -q "^Saved viewpoint $((lines - 0)) to $copy$" "$work/out.txt" || fail "Enter did not save into $copy"
 [ "$(grep -c '' "$copy")" = $((lines + 1)) ] || fail "the user's camera.dat does not hold one line more than the installed one"
 echo "Enter: $(grep '^Saved viewpoint' "$work/out.txt")"
+
+# Started inside the installed data folder, as root: Enter and F12 go to the
+# user's folders, nothing is written into the package's folder.
+touch "$work/before-inside"
+(cd /usr/share/moatlight && "$root/tests/with-xvfb.sh" bash -c '
+  moatlight --windowed --quality low >"$1/inside.txt" 2>&1 &
+  demo=$!
+  for _ in $(seq 1 600); do grep -q "^Camera speed at" "$1/inside.txt" && break; sleep 0.2; done
+  xdotool keydown Return; sleep 0.3; xdotool keyup Return
+  for _ in $(seq 1 300); do grep -q "viewpoint" "$1/inside.txt" && break; sleep 0.2; done
+  xdotool keydown F12; sleep 0.3; xdotool keyup F12
+  for _ in $(seq 1 300); do grep -q "screenshot" "$1/inside.txt" && break; sleep 0.2; done
+  xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+  wait $demo' _ "$work") || fail "the demo started inside the installed folder did not end with Escape"
+grep -q "^Saved viewpoint $((lines + 1)) to $copy$" "$work/inside.txt" || fail "inside the installed folder: Enter did not save into $copy"
+grep -q "^saved screenshot $HOME/.local/share/moatlight/screenshots/moatlight-" "$work/inside.txt" ||
+  fail "inside the installed folder: F12 did not save into the user's folder: $(grep screenshot "$work/inside.txt")"
+written=$(find /usr/share/moatlight -newer "$work/before-inside" | head -3)
+[ -z "$written" ] || fail "the demo wrote into the installed folder: $written"
+echo "started inside the installed folder as root: $(grep '^Saved viewpoint' "$work/inside.txt"); nothing written there"
 
 # Removed: every installed file gone, the user's files kept.
 dpkg -r moatlight >/dev/null || fail "dpkg -r failed"
