@@ -79,8 +79,9 @@ std::string rendererName(const QualitySettings& quality) {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (renderer == nullptr) return "?";
     if (quality.name != "low" && isSoftwareRenderer(renderer)) {
-        std::cout << "The GL renderer (" << renderer << ") is a software one: --quality low makes the demo move\n"
-                  << std::flush;
+        // A hint, not one of the start-up lines: on standard error.
+        std::cerr << "The GL renderer (" << renderer << ") is a software one: --quality low makes the demo move"
+                  << std::endl;
     }
     return renderer;
 }

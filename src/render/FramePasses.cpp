@@ -84,14 +84,17 @@ namespace {
 // The effects the passes draw with, each once, in the order of the pass table.
 void recompileEffects() {
     std::vector<std::string_view> done;
+    GShaderRegistry& registry = *GShaderRegistry::instance();
+    const int failedBefore = registry.failedRecompiles;
     for (const FramePass& pass : FRAME_PASSES) {
         for (const char* key : pass.effects) {
             if (key == nullptr || std::find(done.begin(), done.end(), key) != done.end()) continue;
-            GShaderRegistry::instance()->recompileShader(key, 0x41);
+            registry.recompileShader(key, EFFECT_LIST_TYPE);
             done.push_back(key);
         }
     }
-    GTextRenderer::instance().addMessage("Recompiled shaders...");
+    const int failed = registry.failedRecompiles - failedBefore;
+    GTextRenderer::instance().addMessage(GShaderRegistry::recompileMessage(static_cast<int>(done.size()), failed));
 }
 
 }  // namespace

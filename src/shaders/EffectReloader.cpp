@@ -54,10 +54,14 @@ int EffectReloader::poll() {
         }
     }
     // The registry may swap a shader while this loop runs: it walks the copied keys.
+    const int failedBefore = registry->failedRecompiles;
     for (const auto& [key, type] : keys) {
         registry->recompileShader(key, type);
         ++recompiled;
     }
-    if (recompiled > 0) GTextRenderer::instance().addMessage("Recompiled shaders...");
+    if (recompiled > 0) {
+        GTextRenderer::instance().addMessage(
+            GShaderRegistry::recompileMessage(recompiled, registry->failedRecompiles - failedBefore));
+    }
     return recompiled;
 }

@@ -9,8 +9,6 @@
 #include "shaders/EffectKeys.h"
 #include "shaders/GcgShader.h"
 
-constexpr int EFFECT_LIST_TYPE = SHADER_TYPE_CG | SHADER_TYPE_EFFECT;
-
 GShaderRegistry* GShaderRegistry::instance() {
     static GShaderRegistry* registry = new GShaderRegistry();
     return registry;
@@ -126,12 +124,19 @@ int GShaderRegistry::recompileShader(const std::string& key, int type) {
         setConsoleColor(std::cout, ConsoleColor::LightGreen);
         std::cout << "Successfully recompiled shader \"" << key << "\"\n";
     } else {
+        ++failedRecompiles;
         setConsoleColor(std::cout, ConsoleColor::LightRed);
         std::cout << "Error: shader \"" << key << "\" didn't compile!\n";
     }
     setConsoleColor(std::cout, ConsoleColor::Default);
     std::cout << std::flush;
     return 0;
+}
+
+std::string GShaderRegistry::recompileMessage(int count, int failed) {
+    if (failed == 0) return "Recompiled shaders...";
+    return "Could not recompile " + std::to_string(failed) + " of " + std::to_string(count) +
+           (count == 1 ? " shader" : " shaders") + ": see the console";
 }
 
 int GShaderRegistry::loadShaders() {

@@ -7,6 +7,9 @@
 #include "fx/Context.h"
 #include "shaders/GShader.h"
 
+// The type every effect of the list is registered and recompiled with (0x41).
+inline constexpr int EFFECT_LIST_TYPE = SHADER_TYPE_CG | SHADER_TYPE_EFFECT;
+
 // One entry of the effect list that start-up registers.
 struct EffectListEntry {
     const char* key;
@@ -31,7 +34,13 @@ public:
     int loadShaders();
 
     static const std::vector<EffectListEntry>& effectList();
+    // The message log's line after recompiling `count` effects of which
+    // `failed` did not compile.
+    static std::string recompileMessage(int count, int failed);
 
+    // How many recompilations failed so far: recompileShader returns 0 either
+    // way, and a caller that says "Recompiled" must know whether it did.
+    int failedRecompiles = 0;
     bool contextCreated = false;
     fx::Context* cgContext = nullptr;
     std::map<std::string, GShader*> shaders;

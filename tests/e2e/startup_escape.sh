@@ -5,17 +5,19 @@ set -u
 . "$(dirname "$0")/lib.sh"
 in_work_folder
 
-start_demo
+SPLIT_OUTPUT=1 start_demo
 wait_for_line out.txt "Camera speed at 150" 60 || fail "no start-up"
 expect_in_order out.txt "initialized glfw..." "glfw window opened..." "initialized glew..." \
   "Using technique Lit." "Camera speed at 150" || fail "start-up lines out of order"
 techniques=$(grep -c "^Using technique " out.txt)
 [ "$techniques" = 11 ] || fail "expected 11 'Using technique' lines, saw $techniques"
 
-# Mesa's software renderer here: one line points at the low quality preset.
-wait_for_line out.txt "is a software one" 30 || fail "no word about the software renderer"
-[ "$(grep -c "is a software one: --quality low makes the demo move" out.txt)" = 1 ] ||
+# Mesa's software renderer here: one line on standard error points at the
+# low quality preset; the start-up lines stay the demo's own.
+wait_for_line err.txt "is a software one" 30 || fail "no word about the software renderer"
+[ "$(grep -c "is a software one: --quality low makes the demo move" err.txt)" = 1 ] ||
   fail "expected one hint at --quality low on a software renderer"
+! grep -q "is a software one" out.txt || fail "the hint went to standard output"
 
 # Let a few frames run, then hold Escape long enough for a frame to see it.
 sleep 1

@@ -619,19 +619,45 @@ TEST_F(Passes, TheSunStandsWhereTheLightIsAsItOrbits) {
     EXPECT_GT(std::hypot(seen[1].x - seen[0].x, seen[1].y - seen[0].y), 30.0f);
 }
 
+// The request is carried out once; the message log says "Recompiled" only
+// when every effect compiled (one that did not is named on the console and
+// the one before it stays in use).
 TEST_F(Passes, RecompileRequestIsCarriedOutOnceInTheNextObjectPass) {
     GApplication& app = GApplication::instance();
-    app.flags = APP_RECOMPILE_SHADERS;
-    testing::internal::CaptureStdout();
-    GScene::instance().renderObjects(0, 1.0, 0.02);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(app.flags & APP_RECOMPILE_SHADERS, 0);
-    for (const char* key : {"cg_skinningshader", "cg_shadowshader", "cg_watershader", "cg_blur", "cg_bloom"}) {
-        EXPECT_NE(out.find(std::string("Successfully recompiled shader \"") + key + "\""), std::string::npos) << key;
+    GShaderRegistry& registry = *GShaderRegistry::instance();
+    const char* keys[] = {"cg_skinningshader", "cg_shadowshader", "cg_watershader", "cg_blur", "cg_bloom"};
+    struct Case {
+        const char* broken;  // the effect whose file is gone, or none
+        const char* message;
+    } cases[] = {
+        {nullptr, "Recompiled shaders..."},
+        {"cg_blur", "Could not recompile 1 of 5 shaders: see the console"},
+    };
+    for (const Case& c : cases) {
+        GShader* before = c.broken ? registry.getShader(c.broken) : nullptr;
+        const std::string kept = before ? before->fileName : "";
+        if (before) before->fileName = "Data/CG/no-such-effect.glfx";
+        app.flags = APP_RECOMPILE_SHADERS;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        GScene::instance().renderObjects(0, 1.0, 0.02);
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.flags & APP_RECOMPILE_SHADERS, 0);
+        for (const char* key : keys) {
+            const bool broken = c.broken && std::string(key) == c.broken;
+            const std::string line = broken ? std::string("Error: shader \"") + key + "\" didn't compile!"
+                                            : std::string("Successfully recompiled shader \"") + key + "\"";
+            EXPECT_NE(out.find(line), std::string::npos) << key;
+        }
+        const auto& log = GTextRenderer::instance().messages;
+        ASSERT_FALSE(log.empty());
+        EXPECT_STREQ(log.back(), c.message);
+        if (before) {
+            EXPECT_EQ(registry.getShader(c.broken), before) << "the effect before stays in use";
+            before->fileName = kept;
+        }
     }
-    const auto& log = GTextRenderer::instance().messages;
-    ASSERT_FALSE(log.empty());
-    EXPECT_STREQ(log.back(), "Recompiled shaders...");
 }
 
 // The pass bits travel in the frame's word, the debug displays in the scene's;
