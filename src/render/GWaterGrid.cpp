@@ -13,6 +13,7 @@
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
 #include "render/GScene.h"
+#include "render/RenderTarget.h"
 #include "render/SceneFlags.h"
 #include "shaders/EffectKeys.h"
 #include "shaders/GShaderRegistry.h"
@@ -55,7 +56,7 @@ int GWaterGrid::createWaterTargets(int imageSize) {
     const GLuint textures[] = {waterDepthTexture, reflectionTexture, refractionTexture};
     glDeleteTextures(3, textures);
     glDeleteFramebuffers(1, &waterFramebuffer);
-    targetWidth = targetHeight = imageSize;
+    targetWidth = targetHeight = static_cast<unsigned int>(fittedSide(imageSize, "a water image"));
     refractionDrawn = reflectionDrawn = 0;
     const GLsizei w = static_cast<GLsizei>(targetWidth), h = static_cast<GLsizei>(targetHeight);
     glGenFramebuffers(1, &waterFramebuffer);
@@ -77,8 +78,7 @@ int GWaterGrid::createWaterTargets(int imageSize) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, waterDepthTexture, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, reflectionTexture, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, refractionTexture, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return 0;
+    return finishTarget();
 }
 
 int GWaterGrid::createReflectionCamera() {

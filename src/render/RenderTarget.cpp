@@ -2,7 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
+#include <set>
+#include <string>
 
 void RenderTarget::release() {
     const GLuint textures[] = {colour, colour2, depth};
@@ -34,4 +37,23 @@ int finishTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     return result;
+}
+
+int largestTargetSide() {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::max(1, std::min({texture, renderbuffer, viewport[0], viewport[1]}));
+}
+
+int fittedSide(int wanted, const char* what) {
+    const int largest = largestTargetSide();
+    if (wanted <= largest) return wanted;
+    // Once per size: a window resized back and forth repeats nothing.
+    static std::set<std::string> said;
+    const std::string line = std::string("Warning: ") + what + " of " + std::to_string(wanted) +
+                             " pixels a side is more than this GL makes; it is made " + std::to_string(largest);
+    if (said.insert(line).second) std::cerr << line << std::endl;
+    return largest;
 }

@@ -28,3 +28,10 @@ unsigned int createTargetTexture(int width, int height, const TextureSetup& setu
 // Checks the bound framebuffer (a message when it is incomplete) and unbinds
 // it and the texture: 0 when complete, otherwise 1.
 int finishTarget();
+
+// The largest side of a target this GL can make and draw into (its largest
+// texture, renderbuffer and viewport).
+int largestTargetSide();
+// wanted, or the largest side the GL makes when wanted is more; a clamped
+// size is said once on standard error, naming what (for example "the shadow map").
+int fittedSide(int wanted, const char* what);

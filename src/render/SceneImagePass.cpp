@@ -34,7 +34,13 @@ int GScene::createSceneTarget() {
     // The window's size, or a fraction of it on a lower quality; the final
     // pass stretches it over the window.
     const int divisor = std::max(1, quality.sceneImageDivisor);
-    const int w = std::max(1, windowWidth / divisor), h = std::max(1, windowHeight / divisor);
+    int w = std::max(1, windowWidth / divisor), h = std::max(1, windowHeight / divisor);
+    // Wider than the GL makes: smaller in both sides alike, the stretch fills the window.
+    if (const int side = fittedSide(std::max(w, h), "the scene image"); side < std::max(w, h)) {
+        const double scale = static_cast<double>(side) / std::max(w, h);
+        w = std::clamp(static_cast<int>(w * scale), 1, side);
+        h = std::clamp(static_cast<int>(h * scale), 1, side);
+    }
     sceneTarget.width = static_cast<unsigned int>(w);
     sceneTarget.height = static_cast<unsigned int>(h);
     sceneTarget.colour =

@@ -91,11 +91,11 @@ TexelRect GScene::sampledShadowTexels(GCamera& view, const GMatrix16& lightViewP
 }
 
 int GScene::createShadowTarget() {
-    shadowTarget.width = shadowTarget.height = quality.shadowMapSize;
+    const int size = fittedSide(static_cast<int>(quality.shadowMapSize), "the shadow map");
+    shadowTarget.width = shadowTarget.height = static_cast<unsigned int>(size);
     glGenFramebuffers(1, &shadowTarget.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget.framebuffer);
     const float white[4] = {1, 1, 1, 1};
-    const int size = static_cast<int>(quality.shadowMapSize);
     // 16 bits of depth: the same shadows as the driver's 32-bit choice (the
     // reference frames agree), at half the memory and half the time to allocate.
     shadowTarget.depth = createTargetTexture(

@@ -18,6 +18,7 @@
 #include "render/FrameFlags.h"
 #include "render/GWaterGrid.h"
 #include "render/QualitySettings.h"
+#include "render/RenderTarget.h"
 #include "render/frame_fixture.h"
 #include "shaders/GcgShader.h"
 
@@ -142,6 +143,34 @@ TEST_F(Passes, AResizeMakesTheSceneImageAgainAtTheNewSize) {
     EXPECT_EQ(sceneImageSize(), (std::array<GLint, 2>{200, 150}));
     EXPECT_EQ(scene.resize(WIDTH, HEIGHT), 0);
     EXPECT_EQ(sceneImageSize(), (std::array<GLint, 2>{WIDTH, HEIGHT}));
+}
+
+// A size the GL cannot make is clamped to the largest it makes and said once
+// on standard error; a window wider than that gets a scene image shrunk alike
+// in both sides (the final stretch fills the window), never a black frame.
+TEST_F(Passes, SizesTheGlCannotMakeAreClampedAndSaidOnce) {
+    const int largest = largestTargetSide();
+    GLint texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    EXPECT_LE(largest, texture);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fittedSide(64, "a test image"), 64);
+    EXPECT_EQ(fittedSide(largest + 1, "a test image"), largest);
+    EXPECT_EQ(fittedSide(largest + 1, "a test image"), largest);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: a test image of " + std::to_string(largest + 1) +
+                  " pixels a side is more than this GL makes; it is made " + std::to_string(largest) + "\n");
+
+    GScene& scene = GScene::instance();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scene.resize(2 * largest, 100), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene.sceneTarget.width, static_cast<unsigned>(largest));
+    EXPECT_EQ(scene.sceneTarget.height, 50u);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.sceneTarget.framebuffer);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(scene.resize(WIDTH, HEIGHT), 0);
 }
 
 TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
