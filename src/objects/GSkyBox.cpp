@@ -2,7 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "fx/AttributeSlots.h"
 #include "models/GAnimatedMesh.h"
@@ -47,6 +49,12 @@ GSkyBox::GSkyBox(const std::string (&files)[6], int largestFace, const std::stri
 }
 
 GSkyBox::~GSkyBox() { delete mesh; }
+
+void GSkyBox::releaseBuffers() {
+    if (mesh == nullptr) return;
+    glDeleteBuffers(static_cast<GLsizei>(std::size(mesh->bufferNames)), mesh->bufferNames);  // names of 0 are ignored
+    std::fill(std::begin(mesh->bufferNames), std::end(mesh->bufferNames), 0u);
+}
 
 GSkyBox* createDemoSkyBox(int largestFace) {
     const std::string faces[6] = {"Data/alpine_up.tga",    "Data/alpine_down.tga",  "Data/alpine_south.tga",

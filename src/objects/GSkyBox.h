@@ -18,6 +18,9 @@ public:
     // preset's); 0 keeps them whole.
     GSkyBox(const std::string (&faceFiles)[6], int largestFace, const std::string& meshFile = "Data/skybox.obj");
     ~GSkyBox() override;
+    // Deletes its cube's GL buffers (the GL must be current): before a sky box
+    // replaced while the demo runs is destroyed.
+    void releaseBuffers();
 
     // `view` is the camera's rotation-only matrix.
     int render(double time, double dt, const GMatrix16* view, const GMatrix16* model, int flags) override;

@@ -43,6 +43,7 @@ int GScene::usePreset(const QualitySettings& chosen) {
         // The cache holds the faces at the old size under their names: they
         // are read again at the new one.
         GTextureCache::instance()->forget({std::begin(skyBox->faceFiles), std::end(skyBox->faceFiles)});
+        skyBox->releaseBuffers();
         delete skyBox;
         skyBox = createDemoSkyBox(quality.skyFaceSize);
     }

@@ -193,6 +193,20 @@ TEST_F(Passes, QualityPresetsResizeEveryImageAndKeepDrawing) {
         glBindTexture(GL_TEXTURE_2D, 0);
         return level;
     };
+    // Each preset switch frees what it replaces: after a round of switches
+    // back to the same preset, no GL object more than before.
+    const auto countAfterARound = [&] {
+        for (const char* preset : {"low", "medium", "high"}) {
+            QualitySettings chosen;
+            QualitySettings::byName(preset, chosen);
+            scene.usePreset(chosen);
+        }
+        return countGlResources();
+    };
+    const GlResourceCounts first = countAfterARound(), second = countAfterARound();
+    EXPECT_EQ(second.buffers, first.buffers);
+    EXPECT_EQ(second.textures, first.textures);
+    EXPECT_EQ(second.framebuffers, first.framebuffers);
     // High last, so that the following tests find the targets as the demo makes them.
     for (const char* preset : {"low", "medium", "high"}) {
         SCOPED_TRACE(preset);
