@@ -77,8 +77,11 @@ std::string describe(const BenchmarkSetting& setting) {
         size += " then " + std::to_string(r.width) + "x" + std::to_string(r.height) + " from frame " +
                 std::to_string(r.fromFrame);
     }
-    return "quality " + setting.quality + ", " + size + ", step " + formatFixed(setting.step, 6) + " s, renderer " +
-           setting.renderer;
+    std::string text = "quality " + setting.quality + ", " + size + ", step " + formatFixed(setting.step, 6) +
+                       " s, renderer " + setting.renderer;
+    for (const BenchmarkChange& change : setting.changes)
+        text += ", " + change.what + " from frame " + std::to_string(change.fromFrame);
+    return text;
 }
 
 }  // namespace

@@ -34,14 +34,22 @@ struct BenchmarkResize {
     int width = 0, height = 0;
 };
 
+// Another preset, or the flight held or let go, from a frame on (the control
+// panel's, during the run): "quality medium", "flight paused", "flight goes on".
+struct BenchmarkChange {
+    long fromFrame = 0;
+    std::string what;
+};
+
 // What was measured on what: the preset, the window size (and every size it
-// changed to) and the GL renderer.
+// changed to), the GL renderer, and every change of preset or of the flight.
 struct BenchmarkSetting {
     std::string quality;
     int width = 0, height = 0;
     double step = 0.0;
     std::string renderer;
     std::vector<BenchmarkResize> resized;
+    std::vector<BenchmarkChange> changes;
 };
 
 // The nearest-rank percentile (0 < p <= 100) of values; 0 for none.

@@ -28,6 +28,7 @@ bool BenchmarkRun::open(const std::string& path, std::string& why) {
 void BenchmarkRun::start(long frames, const BenchmarkSetting& how) {
     expectedFrames = frames;
     setting = how;
+    lastQuality = how.quality;
     rows.reserve(static_cast<size_t>(std::max(frames, 0L)));
     GApplication::instance().passTimer.setWanted(GpuPassTimer::BENCHMARK, true);
     if (!GApplication::instance().passTimer.enabled()) std::cerr << "Warning: this GL has no timer queries; no pass times" << std::endl;
@@ -35,11 +36,21 @@ void BenchmarkRun::start(long frames, const BenchmarkSetting& how) {
     started = lastFrameEnd = lastProgress = Clock::now();
 }
 
-void BenchmarkRun::frameEnded(long frame, double demoTime, int width, int height) {
+void BenchmarkRun::frameEnded(long frame, double demoTime, const FrameState& state) {
     const auto now = Clock::now();
     const int lastWidth = setting.resized.empty() ? setting.width : setting.resized.back().width;
     const int lastHeight = setting.resized.empty() ? setting.height : setting.resized.back().height;
-    if (width != lastWidth || height != lastHeight) setting.resized.push_back({frame, width, height});
+    if (state.width != lastWidth || state.height != lastHeight)
+        setting.resized.push_back({frame, state.width, state.height});
+    if (state.quality != lastQuality) {
+        lastQuality = state.quality;
+        setting.changes.push_back({frame, "quality " + lastQuality});
+    }
+    if (state.flightHeld != lastHeld) {
+        lastHeld = state.flightHeld;
+        setting.changes.push_back({frame, lastHeld ? "flight paused" : "flight goes on"});
+    }
+    if (lastHeld) ++expectedFrames;
     BenchmarkFrame row;
     row.frame = frame;
     row.demoTime = demoTime;

@@ -17,8 +17,14 @@ public:
     bool open(const std::string& csvPath, std::string& why);
     // From here on frames are timed; frames is the flight's length for the progress line.
     void start(long frames, const BenchmarkSetting& setting);
-    // width x height is the size the frame was drawn at; a change is noted in the report.
-    void frameEnded(long frame, double demoTime, int width, int height);
+    // What a frame was drawn with: a change of any of it is noted in the report.
+    struct FrameState {
+        int width = 0, height = 0;  // the size it was drawn at
+        std::string quality;        // the preset's name
+        bool flightHeld = false;    // the flight did not move on (paused)
+    };
+    // A held frame does not bring the flight's end nearer: the count said grows by one.
+    void frameEnded(long frame, double demoTime, const FrameState& state);
     // Prints the summary (and writes the CSV); false when the file could not be
     // written. Without the GL (the display is gone) the pass times not yet
     // read back are left out.
@@ -29,6 +35,9 @@ private:
     std::string csvPath;
     BenchmarkSetting setting;
     long expectedFrames = 0;
+    // The preset and the flight's hold of the frame before, to note each change.
+    std::string lastQuality;
+    bool lastHeld = false;
     std::vector<BenchmarkFrame> rows;
     Clock::time_point started, lastFrameEnd, lastProgress;
     bool toTerminal = false;

@@ -94,6 +94,7 @@ void FrameDriver::advance(double dt) {
     // The opening flight plays once; then only the keyboard and mouse move the camera.
     const bool moves = !flightPaused || stepFlight;
     stepFlight = false;
+    flightHeldLastFrame = pathActive && !moves;
     if (pathActive && moves && scene.followPath(dt * flightPace) == 1) {
         pathActive = false;
         scene.currentViewpoint = 0;

@@ -36,5 +36,6 @@ public:
     // on the path's own speeds.
     bool flightPaused = false;
     bool stepFlight = false;
+    bool flightHeldLastFrame = false;  // the last advance left the flight where it was
     double flightPace = 1.0;
 };

@@ -128,7 +128,7 @@ long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& ou
         outputs.beforeFrame(lastFrame);
         app.update(t, dt);
         app.render(t, dt);
-        if (!outputs.frameEnded(app, framesDrawn, t)) break;
+        if (!outputs.frameEnded(app, framesDrawn, t, driver.flightHeldLastFrame)) break;
         if (outputs.endWithFlight() && !driver.pathActive) break;
         // After the first frames every lazily made target and buffer exists; from
         // then on the figures should stay where they are.

@@ -11,6 +11,7 @@
 #include "app/GApplication.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StopSignals.h"
+#include "render/GScene.h"
 #include "platform/WholeFile.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
@@ -99,7 +100,13 @@ bool RunOutputs::start(GApplication& app, const std::string& quality, const std:
             std::cerr << "Error: " << problem << std::endl;
             return false;
         }
-        benchmark.start(frames, {quality, app.width, app.height, options.fixedStep, renderer, {}});
+        benchmark.start(frames, {.quality = quality,
+                                 .width = app.width,
+                                 .height = app.height,
+                                 .step = options.fixedStep,
+                                 .renderer = renderer,
+                                 .resized = {},
+                                 .changes = {}});
     }
     std::string why;
     if (recording && !recorder.start(ffmpeg, options.recordPath, app.width, app.height, 1.0 / options.fixedStep, why)) {
@@ -128,8 +135,14 @@ void RunOutputs::captureFinishedFrame(GApplication& app) {
     }
 }
 
-bool RunOutputs::frameEnded(GApplication& app, long frame, double demoTime) {
-    if (options.benchmark) benchmark.frameEnded(frame, demoTime, app.width, app.height);
+bool RunOutputs::frameEnded(GApplication& app, long frame, double demoTime, bool flightHeld) {
+    if (options.benchmark) {
+        benchmark.frameEnded(frame, demoTime,
+                             {.width = app.width,
+                              .height = app.height,
+                              .quality = GScene::instance().quality.name,
+                              .flightHeld = flightHeld});
+    }
     return !recordingFailed;
 }
 

@@ -31,7 +31,8 @@ public:
     // frame's --screenshot.
     void captureFinishedFrame(GApplication& app) override;
     // Call after each frame; false when the run cannot go on (the recording broke).
-    bool frameEnded(GApplication& app, long frame, double demoTime);
+    // flightHeld: the flight did not move on in this frame (paused on the panel).
+    bool frameEnded(GApplication& app, long frame, double demoTime, bool flightHeld);
     // Writes what is left; false when something was not written. Without the
     // GL (the display is gone) the last frame's picture is not saved.
     bool finish(bool glAvailable = true);

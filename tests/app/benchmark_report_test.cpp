@@ -118,13 +118,22 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
     rows[0].passMs[OVERLAY_PASS] = 0.25;
     std::ostringstream out;
     out.imbue(comma);
-    // A window resized during the run (F11) is named with the frame it changed at.
-    writeBenchmarkCsv(out, rows, {"low", 800, 600, 1.0 / 30, "test", {{57, 1920, 1080}}});
+    // A window resized during the run (F11), another preset and the flight
+    // held on the panel are each named with the frame they changed at.
+    writeBenchmarkCsv(out, rows,
+                      {.quality = "low",
+                       .width = 800,
+                       .height = 600,
+                       .step = 1.0 / 30,
+                       .renderer = "test",
+                       .resized = {{57, 1920, 1080}},
+                       .changes = {{60, "quality medium"}, {70, "flight paused"}, {75, "flight goes on"}}});
     out << 1234;  // the stream's own locale is given back
     std::locale::global(saved);
     EXPECT_EQ(out.str(),
               "# moatlight benchmark: quality low, 800x600 then 1920x1080 from frame 57, step 0.033333 s, "
-              "renderer test\n"
+              "renderer test, quality medium from frame 60, flight paused from frame 70, flight goes on from frame "
+              "75\n"
               "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms\n"
               "1234,41.1250,1234.500,0.000,0.000,0.000,0.000,0.000,0.250\n"
               "1.234");

@@ -166,7 +166,9 @@ same_as_started medium switched-medium
 # The light and the flight held and let go while the clock runs (a fixed step
 # of 1 ms at the low preset): a paused orbit and a paused flight stay where
 # they were, and each step moves the flight on by one frame of its path.
-start_demo --windowed --size "$size" --quality low --viewpoint 6 --step 0.001 --trace
+# The run is a benchmark too: its CSV and summary name the preset switched
+# and the flight held on the panel, each from its frame.
+start_demo --windowed --size "$size" --quality low --viewpoint 6 --step 0.001 --trace --benchmark running.csv
 wait_for_line out.txt "Camera speed at 150" 120 || fail "no start-up of the running clock"
 xdotool windowfocus --sync "$(xdotool search --sync --name "Ostrel Tavrin" | head -1)"
 sleep 1
@@ -226,9 +228,20 @@ click pause "flight paused at "
 kill -0 "$pid" 2>/dev/null || fail "Escape pressed in a field ended the demo"
 ! grep -q "viewpoint [0-9]* to camera.dat" out.txt || fail "Return pressed in a field saved a viewpoint"
 echo "typed into the angle: 1e39 made the light $typed degrees, Return saved no viewpoint, Escape ended no demo"
+click medium "preset medium: "
 panel close
 press Escape
 wait_for_exit "$pid" 60 || fail "Escape did not end the running demo"
 [ "$exit_status" = 0 ] || fail "the running demo ended with $exit_status"
 pid=
+header=$(head -1 running.csv)
+for change in "flight paused" "flight goes on" "quality medium"; do
+  [[ $header == *", $change from frame "[0-9]* ]] || [[ $header == *", $change from frame "[0-9]*,* ]] ||
+    fail "the benchmark's CSV does not name '$change': $header"
+done
+grep -q "^benchmark: quality low, .*, quality medium from frame [0-9]*$" out.txt ||
+  fail "the benchmark's summary does not name the preset switch"
+frames=$(awk '$1 == "frames" { print $2 }' out.txt)
+[ "$(grep -c '^[0-9]' running.csv)" = "$frames" ] || fail "the CSV does not hold the $frames frames of the summary"
+echo "the benchmark names what the panel changed: ${header#*renderer }"
 echo "the light held at $light degrees; the flight held at $went; two steps from $from to $to"
