@@ -32,9 +32,13 @@ std::string absolute(const std::string& path) {
     return ec ? path : full.string();
 }
 
-bool holdsData(const std::string& folder) {
+// Whether folder holds a Data folder; why, when the folder is there but
+// cannot be looked into (no permission, a loop of links), is not empty.
+bool holdsData(const std::string& folder, std::string& why) {
     std::error_code ec;
-    return fs::is_directory(fs::path(folder) / "Data", ec);
+    const bool holds = fs::is_directory(fs::path(folder) / "Data", ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) why = ec.message();
+    return holds;
 }
 
 }  // namespace
@@ -49,8 +53,10 @@ std::string findDataFolder(const std::string& named, const std::vector<std::stri
     const std::vector<std::string> folders = named.empty() ? candidates : std::vector<std::string>{named};
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
-        lookedIn.push_back(absolute(folder));
-        if (holdsData(folder)) return absolute(folder);
+        std::string why;
+        const bool holds = holdsData(folder, why);
+        lookedIn.push_back(absolute(folder) + (why.empty() ? "" : " (" + why + ")"));
+        if (holds) return absolute(folder);
     }
     return "";
 }

@@ -225,13 +225,14 @@ int GApplication::render(double currentTime, double currentFrameTime) {
         }
         profiler.draw();
     }
-    if (panel.isOpen()) {
-        const double cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - updateStart).count();
-        panel.draw(currentTime, cpuMs, width, height);
-    }
+    // F12 (the key or the panel's button) saves the demo's frame, not the panel over it.
     if (screenshotRequested) {
         screenshotRequested = false;
         saveScreenshotOfFrame(width, height);
+    }
+    if (panel.isOpen()) {
+        const double cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - updateStart).count();
+        panel.draw(currentTime, cpuMs, width, height);
     }
     if (capture != nullptr) capture->captureFinishedFrame(*this);
     glfwSwapBuffers(glfwWindow);

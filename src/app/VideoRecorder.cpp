@@ -81,11 +81,7 @@ bool VideoRecorder::start(const std::string& ffmpeg, const std::string& path, in
     videoWidth = frameWidth;
     videoHeight = frameHeight;
     // A link is followed: the video replaces the file it names, the link stays.
-    target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
-        target = resolved;
-        std::free(resolved);
-    }
+    target = followedLinks(path);
     struct stat existing {};
     const mode_t mask = ::umask(0);
     ::umask(mask);

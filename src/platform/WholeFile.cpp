@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,13 +50,32 @@ bool writeAll(int fd, std::string_view bytes, std::string& why) {
 
 }  // namespace
 
-bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::string& why) {
-    // A link is followed: the file it names is replaced, the link stays.
-    std::string path = givenPath;
-    if (char* resolved = ::realpath(givenPath.c_str(), nullptr); resolved != nullptr) {
-        path = resolved;
+std::string followedLinks(const std::string& path) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
+        std::string whole = resolved;
         std::free(resolved);
+        return whole;
     }
+    // A link to a file not there yet names the file to make (as many links
+    // in a row as the system itself follows).
+    constexpr int MOST_LINKS = 40;
+    std::string at = path;
+    for (int followed = 0; followed < MOST_LINKS; ++followed) {
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return at;
+        std::vector<char> target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1);
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size() - 1);
+        if (length <= 0) return at;
+        const std::string named(target.data(), static_cast<std::size_t>(length));
+        const std::string folder = folderOf(at);
+        at = named.front() == '/' || folder.empty() ? named : folder + "/" + named;
+    }
+    return at;
+}
+
+bool writeWholeFile(const std::string& givenPath, std::string_view bytes, std::string& why) {
+    // A link is followed: the file it names is replaced (or made), the link stays.
+    const std::string path = followedLinks(givenPath);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
@@ -125,11 +145,7 @@ bool folderTakesTemporaryFile(const std::string& folder, const std::string& suff
 
 bool canWriteFile(const std::string& givenPath, std::string& why, const std::string& temporarySuffix) {
     // The writers follow a link to the file it names: so does the check.
-    std::string path = givenPath;
-    if (char* resolved = ::realpath(givenPath.c_str(), nullptr); resolved != nullptr) {
-        path = resolved;
-        std::free(resolved);
-    }
+    const std::string path = followedLinks(givenPath);
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {

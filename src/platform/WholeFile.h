@@ -21,3 +21,7 @@ bool writeWholeFile(const std::string& path, std::string_view bytes, std::string
 // temporarySuffix), and a new file's own name, so that a run that could not
 // save fails before it starts rather than at its end.
 bool canWriteFile(const std::string& path, std::string& why, const std::string& temporarySuffix = "");
+
+// path with its links followed: the file a writer replaces or makes (a link
+// to a file not there yet names the file to make).
+std::string followedLinks(const std::string& path);

@@ -49,6 +49,14 @@ TEST(DemoFolders, TheFirstFolderThatHoldsDataWins) {
         EXPECT_EQ(findDataFolder(c.named, c.candidates, lookedIn), c.found) << c.what;
         EXPECT_EQ(lookedIn.size(), c.lookedIn) << c.what;
     }
+    // A folder that is there but cannot be looked into says why, not only
+    // that it holds no Data (a loop of links fails for every user, root too).
+    fs::create_directories(f.root / "looped");
+    fs::create_symlink("Data", f.root / "looped/Data");
+    std::vector<std::string> lookedIn;
+    EXPECT_EQ(findDataFolder(f.at("looped"), {}, lookedIn), "");
+    ASSERT_EQ(lookedIn.size(), 1u);
+    EXPECT_EQ(lookedIn.front(), f.at("looped") + " (Too many levels of symbolic links)");
 }
 
 // A data folder the user may write keeps camera.dat and the screenshots in

@@ -57,6 +57,11 @@ TEST(LookFile, BadLinesAreRefusedWithTheirReasonAndLeaveTheirParameter) {
         {"exposure 2", "Warning: look.ini line 2: 'exposure 2' is not 'key = value'; the line is left unused"},
         {"bloom_strength = 0.25",
          "Warning: look.ini line 2: bloom_strength is given twice; bloom_strength stays 0.75"},
+        {"exposure = +", "Warning: look.ini line 2: '+' is not a number; exposure stays 1"},
+        // The file's bytes are quoted printable: a terminal escape is shown, not sent.
+        {"exposure = \x1b[2J", "Warning: look.ini line 2: '\\x1b[2J' is not a number; exposure stays 1"},
+        {"\x1b]0;owned\x07 = 1",
+         "Warning: look.ini line 2: no look parameter is called '\\x1b]0;owned\\x07'; the line is left unused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -71,6 +76,30 @@ TEST(LookFile, BadLinesAreRefusedWithTheirReasonAndLeaveTheirParameter) {
         EXPECT_EQ(look.bloomStrength, 0.75f);
         EXPECT_EQ(look.waveScale, 2.0f);
     }
+}
+
+// What an editor or a person may write is read as meant: a UTF-8 byte-order
+// mark before the first key, a plus sign, a CR LF line end.
+TEST(LookFile, AByteOrderMarkAPlusAndCrLfAreReadAsMeant) {
+    LookSettings look;
+    std::vector<std::string> warnings;
+    parseLookSettings("\xEF\xBB\xBF" "exposure = +2\r\nwave_scale = 1.5\r\n", "look.ini", look, warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(look.exposure, 2.0f);
+    EXPECT_EQ(look.waveScale, 1.5f);
+}
+
+// A file of garbage says so in a few lines, not one per line, and quotes
+// no more than a short piece of each.
+TEST(LookFile, WarningsAreCappedAndShort) {
+    std::string text;
+    for (int i = 0; i < 6000; ++i) text += std::string(200, 'z') + "\n";
+    LookSettings look;
+    std::vector<std::string> warnings;
+    parseLookSettings(text, "look.ini", look, warnings);
+    ASSERT_EQ(warnings.size(), 21u);
+    EXPECT_EQ(warnings.back(), "Warning: look.ini: 5980 more lines refused; they are left unused");
+    EXPECT_LT(warnings.front().size(), 200u);
 }
 
 TEST(LookFile, AFileThatIsNoFileIsNamedAndTheLookStaysTuned) {

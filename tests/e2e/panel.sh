@@ -111,6 +111,12 @@ click F3 "wireframe mode disabled..."
 panel close
 screenshot closed
 
+# The panel's screenshot button saves the demo's frame, not the panel over it.
+panel open
+click F12 "saved screenshot "
+cp "$(grep "^saved screenshot " out.txt | tail -1 | cut -d' ' -f3-)" button.png
+panel close
+
 panel open
 click low "preset low: shadow map 1024, water images 128, scene image 1/2 of the window"
 click save "Saved the look to look.ini"
@@ -145,6 +151,9 @@ awk -v c="$changed" 'BEGIN { exit !(c > 0.2) }' || fail "the wireframe check box
 left=$(outside_messages plain.png closed.png)
 awk -v c="$left" 'BEGIN { exit !(c < 0.001) }' || fail "after the panel closed $left of the frame still differs"
 echo "F3 from the panel: $changed of the frame changed; closed again, $left differs"
+button=$(outside_messages closed.png button.png)
+awk -v c="$button" 'BEGIN { exit !(c < 0.001) }' || fail "the panel's screenshot button saved $button of the frame otherwise"
+echo "the panel's screenshot button: $button of the frame differs from the frame without the panel"
 
 # The preset switched at run time draws the frame a run started with it draws.
 # same_as_started PRESET SHOT: a run started at PRESET, its frame against SHOT.png.

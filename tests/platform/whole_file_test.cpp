@@ -149,6 +149,26 @@ TEST(WholeFile, AFifoIsWrittenInPlaceAndNeverWaitedFor) {
     EXPECT_EQ(folder.entries(), 1u);
 }
 
+// A link to a file not there yet (relative, and through a second link) names
+// the file to make: the check passes, the write makes it, the links stay.
+TEST(WholeFile, ALinkToAFileNotThereYetMakesThatFile) {
+    Folder folder;
+    fs::create_directories(folder.path / "runs");
+    fs::create_symlink("runs/latest.csv", folder.path / "latest.csv");
+    fs::create_symlink("latest.csv", folder.path / "shortcut.csv");
+    std::string why;
+    for (const char* name : {"latest.csv", "shortcut.csv"}) {
+        SCOPED_TRACE(name);
+        fs::remove(folder.path / "runs/latest.csv");
+        const std::string path = (folder.path / name).string();
+        EXPECT_EQ(followedLinks(path), (folder.path / "runs/latest.csv").string());
+        EXPECT_TRUE(canWriteFile(path, why)) << why;
+        EXPECT_TRUE(writeWholeFile(path, "rows\n", why)) << why;
+        EXPECT_EQ(contents(folder.path / "runs/latest.csv"), "rows\n");
+        EXPECT_TRUE(fs::is_symlink(folder.path / name));
+    }
+}
+
 // The check before a run makes what the writer will make: a name longer than
 // the file system takes fails it, and so does the folder of an existing file
 // that cannot take the temporary file (when permissions can forbid it here).

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
@@ -24,6 +26,28 @@ std::string shortest(float value) {
     return error == std::errc() ? std::string(buffer, end) : std::to_string(value);
 }
 
+// The most warnings one file gives: a file of garbage says so in a few lines.
+constexpr std::size_t MAX_LOOK_WARNINGS = 20;
+// The longest piece of a line a warning quotes.
+constexpr std::size_t MAX_QUOTED = 60;
+
+// A piece of the file as a warning may show it: bytes that are not printable
+// ASCII (terminal escapes among them) as \xNN, and no longer than MAX_QUOTED.
+std::string quoted(const std::string& text) {
+    std::string shown;
+    for (const char c : text.substr(0, MAX_QUOTED)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    return text.size() > MAX_QUOTED ? shown + "..." : shown;
+}
+
 const LookParameter* parameterNamed(const std::string& key) {
     for (const LookParameter& parameter : lookParameters()) {
         if (key == parameter.key) return &parameter;
@@ -35,14 +59,15 @@ const LookParameter* parameterNamed(const std::string& key) {
 bool readValue(const std::string& text, const LookParameter& parameter, float& value, std::string& why) {
     const char* begin = text.data();
     const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;  // "+2" is 2, as a person writes it
     const auto [stop, error] = std::from_chars(begin, end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
-        why = "'" + text + "' is not a number";
+    if (begin == end || error != std::errc() || stop != end || !std::isfinite(value)) {
+        why = "'" + quoted(text) + "' is not a number";
         return false;
     }
     if (value < parameter.lowest || value > parameter.highest) {
         why = std::string(parameter.key) + " takes " + shortest(parameter.lowest) + " to " +
-              shortest(parameter.highest) + ", not " + text;
+              shortest(parameter.highest) + ", not " + quoted(text);
         return false;
     }
     return true;
@@ -52,14 +77,18 @@ bool readValue(const std::string& text, const LookParameter& parameter, float& v
 
 void parseLookSettings(const std::string& text, const std::string& shownName, LookSettings& look,
                        std::vector<std::string>& warnings) {
-    std::istringstream lines(text);
+    // A byte-order mark (an editor's UTF-8) is no part of the first key.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(BYTE_ORDER_MARK) ? text.substr(BYTE_ORDER_MARK.size()) : text);
     std::string line;
     std::vector<const LookParameter*> seen;
+    std::size_t refused = 0;
     for (int number = 1; std::getline(lines, line); ++number) {
         const std::string content = trimmed(line.substr(0, line.find('#')));
         if (content.empty()) continue;
         // A refused line says what stays: its parameter's value, or nothing at all.
         const auto refuse = [&](const std::string& why, const LookParameter* kept = nullptr) {
+            if (++refused > MAX_LOOK_WARNINGS) return;
             const std::string stays = kept != nullptr
                                           ? std::string(kept->key) + " stays " + shortest(look.*kept->field)
                                           : "the line is left unused";
@@ -67,13 +96,13 @@ void parseLookSettings(const std::string& text, const std::string& shownName, Lo
         };
         const auto equals = content.find('=');
         if (equals == std::string::npos) {
-            refuse("'" + content + "' is not 'key = value'");
+            refuse("'" + quoted(content) + "' is not 'key = value'");
             continue;
         }
         const std::string key = trimmed(content.substr(0, equals));
         const LookParameter* parameter = parameterNamed(key);
         if (parameter == nullptr) {
-            refuse("no look parameter is called '" + key + "'");
+            refuse("no look parameter is called '" + quoted(key) + "'");
             continue;
         }
         if (std::find(seen.begin(), seen.end(), parameter) != seen.end()) {
@@ -88,6 +117,10 @@ void parseLookSettings(const std::string& text, const std::string& shownName, Lo
             continue;
         }
         look.*parameter->field = value;
+    }
+    if (refused > MAX_LOOK_WARNINGS) {
+        warnings.push_back("Warning: " + shownName + ": " + std::to_string(refused - MAX_LOOK_WARNINGS) +
+                           " more lines refused; they are left unused");
     }
 }
 
