@@ -25,6 +25,8 @@ public:
     };
     // A held frame does not bring the flight's end nearer: the count said grows by one.
     void frameEnded(long frame, double demoTime, const FrameState& state);
+    // The frames the run is expected to take: the flight's, and one more for each held frame.
+    long framesExpected() const { return expectedFrames; }
     // Prints the summary (and writes the CSV); false when the file could not be
     // written. Without the GL (the display is gone) the pass times not yet
     // read back are left out.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <algorithm>
 #include <locale>
 #include <random>
 #include <sstream>
 
 #include "app/BenchmarkReport.h"
+#include "app/BenchmarkRun.h"
 #include "render/FramePassTable.h"
 #include "render/GScene.h"
 
@@ -138,6 +142,36 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
               "1234,41.1250,1234.500,0.000,0.000,0.000,0.000,0.000,0.250\n"
               "1.234");
     EXPECT_EQ(progressLine(30, 120, 15.0), "benchmark: frame 30 of 120, 15.0 s, about 45 s to go");
+}
+
+// A run notes each change of preset and each hold of the flight with its
+// frame, and a held frame (the flight paused) adds one to the count it says:
+// the count said is the count run.
+TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
+    const std::string csv = testing::TempDir() + "moatlight-benchmark-run.csv";
+    BenchmarkRun run;
+    std::string why;
+    ASSERT_TRUE(run.open(csv, why)) << why;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    run.start(8, {.quality = "low", .width = 640, .height = 480, .step = 0.25, .renderer = "test", .resized = {},
+                  .changes = {}});
+    for (long frame = 1; frame <= 10; ++frame) {
+        run.frameEnded(frame, 0.25 * static_cast<double>(frame),
+                       {.width = 640, .height = 480, .quality = frame >= 8 ? "medium" : "low",
+                        .flightHeld = frame == 4 || frame == 5});
+    }
+    EXPECT_EQ(run.framesExpected(), 10);
+    EXPECT_TRUE(run.finish(false));
+    const std::string summary = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const std::string named = "flight paused from frame 4, flight goes on from frame 6, quality medium from frame 8";
+    EXPECT_NE(summary.find("renderer test, " + named + "\n"), std::string::npos) << summary;
+    std::ifstream written(csv);
+    std::string header;
+    std::getline(written, header);
+    EXPECT_EQ(header, "# moatlight benchmark: quality low, 640x480, step 0.250000 s, renderer test, " + named);
+    std::remove(csv.c_str());
 }
 
 // The overlay is the one row the scene does not draw, and the final pass the
