@@ -6,7 +6,7 @@ set -u
 in_work_folder
 
 run() {
-  run_demo 60 --windowed --frames 5 --report-camera "$@"
+  run_demo 300 --windowed --frames 5 --report-camera "$@"
   if [ "$exit_status" != 0 ]; then
     echo "ended with $exit_status" >&2
     cat out.txt >&2

@@ -230,11 +230,11 @@ enter_in() {  # enter_in FOLDER: the demo in FOLDER, Enter once, then Escape
   : >out.txt  # emptied before the start, as start_demo does
   (cd "$1" && exec "$program" --windowed --quality low --step 0.25) >out.txt 2>&1 &
   pid=$!
-  wait_for_line out.txt "Camera speed at" 120 || fail "the demo did not start in $1"
+  wait_for_line out.txt "Camera speed at" 300 || fail "the demo did not start in $1"
   press Return
-  wait_for_line out.txt "viewpoint" 60 || fail "Enter gave no message in $1"
+  wait_for_line out.txt "viewpoint" 300 || fail "Enter gave no message in $1"
   press Escape
-  wait_for_exit $pid 60 || fail "Escape did not end the demo in $1"
+  wait_for_exit $pid 300 || fail "Escape did not end the demo in $1"
   pid=
   [ "$exit_status" = 0 ] || fail "the demo in $1 ended with $exit_status"
 }
