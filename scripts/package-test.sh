@@ -39,6 +39,7 @@ echo "package: $(basename "$deb"), depends on: $(dpkg-deb -f "$deb" Depends)"
 dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
 [ -f /usr/share/man/man6/moatlight.6 ] || fail "no manual page"
+cmp -s /usr/share/doc/moatlight/copyright "$root/LICENSE" || fail "the package does not carry the licence as its copyright file"
 installed=$(dpkg -L moatlight | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 
 # From an empty folder, as the package installed it; HOME a folder of the test's.
