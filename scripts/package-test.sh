@@ -57,17 +57,30 @@ grep -q "^Reading the demo's data from /usr/share/moatlight$" "$work/out.txt" ||
   fail "the installed demo's picture differs from the reference frame"
 echo "installed demo from an empty folder: its picture matches the reference frame"
 
+# keys_at_installed_demo OUT KEY:ANSWER...: the installed demo in the working
+# folder under Xvfb, its output in OUT; each KEY pressed once the one before
+# was answered with a line holding ANSWER, then Escape.
+keys_at_installed_demo() {
+  local out=$1
+  shift
+  "$root/tests/with-xvfb.sh" bash -c '
+    out=$1
+    shift
+    moatlight --windowed --quality low >"$out" 2>&1 &
+    demo=$!
+    for _ in $(seq 1 600); do grep -q "^Camera speed at" "$out" && break; sleep 0.2; done
+    for pair in "$@"; do
+      xdotool keydown "${pair%%:*}"; sleep 0.3; xdotool keyup "${pair%%:*}"
+      for _ in $(seq 1 300); do grep -q "${pair#*:}" "$out" && break; sleep 0.2; done
+    done
+    xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+    wait $demo' _ "$out" "$@"
+}
+
 # Enter: the user's copy of camera.dat is made from the installed one and grows.
 copy=$HOME/.local/share/moatlight/camera.dat
 lines=$(grep -c '' /usr/share/moatlight/camera.dat)
-"$root/tests/with-xvfb.sh" bash -c '
-  moatlight --windowed --quality low >"$1/out.txt" 2>&1 &
-  demo=$!
-  for _ in $(seq 1 600); do grep -q "^Camera speed at" "$1/out.txt" && break; sleep 0.2; done
-  xdotool keydown Return; sleep 0.3; xdotool keyup Return
-  for _ in $(seq 1 300); do grep -q "viewpoint" "$1/out.txt" && break; sleep 0.2; done
-  xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
-  wait $demo' _ "$work" || fail "the installed demo did not end with Escape"
+keys_at_installed_demo "$work/out.txt" Return:viewpoint || fail "the installed demo did not end with Escape"
 grep -q "^Saved viewpoint $((lines - 0)) to $copy$" "$work/out.txt" || fail "Enter did not save into $copy"
 [ "$(grep -c '' "$copy")" = $((lines + 1)) ] || fail "the user's camera.dat does not hold one line more than the installed one"
 echo "Enter: $(grep '^Saved viewpoint' "$work/out.txt")"
@@ -75,16 +88,8 @@ echo "Enter: $(grep '^Saved viewpoint' "$work/out.txt")"
 # Started inside the installed data folder, as root: Enter and F12 go to the
 # user's folders, nothing is written into the package's folder.
 touch "$work/before-inside"
-(cd /usr/share/moatlight && "$root/tests/with-xvfb.sh" bash -c '
-  moatlight --windowed --quality low >"$1/inside.txt" 2>&1 &
-  demo=$!
-  for _ in $(seq 1 600); do grep -q "^Camera speed at" "$1/inside.txt" && break; sleep 0.2; done
-  xdotool keydown Return; sleep 0.3; xdotool keyup Return
-  for _ in $(seq 1 300); do grep -q "viewpoint" "$1/inside.txt" && break; sleep 0.2; done
-  xdotool keydown F12; sleep 0.3; xdotool keyup F12
-  for _ in $(seq 1 300); do grep -q "screenshot" "$1/inside.txt" && break; sleep 0.2; done
-  xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
-  wait $demo' _ "$work") || fail "the demo started inside the installed folder did not end with Escape"
+(cd /usr/share/moatlight && keys_at_installed_demo "$work/inside.txt" Return:viewpoint F12:screenshot) ||
+  fail "the demo started inside the installed folder did not end with Escape"
 grep -q "^Saved viewpoint $((lines + 1)) to $copy$" "$work/inside.txt" || fail "inside the installed folder: Enter did not save into $copy"
 grep -q "^saved screenshot $HOME/.local/share/moatlight/screenshots/moatlight-" "$work/inside.txt" ||
   fail "inside the installed folder: F12 did not save into the user's folder: $(grep screenshot "$work/inside.txt")"

@@ -277,21 +277,20 @@ TEST(ViewpointFile, TheSavedNumberIsTheFlightsNumber) {
     std::filesystem::remove(file);
 }
 
-// Two demos saving into one file take turns: every line is kept and each
-// number is reported once.
-TEST(ViewpointFile, SavesFromTwoProcessesKeepEveryLineAndNumberEachOnce) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "moatlight-camera-shared.dat";
-    std::filesystem::remove(file);
-    constexpr int SAVES = 40;
+namespace {
+
+// The numbers two processes saving side by side were given, sorted: each
+// child makes `saves` saves into path (from seed, when given).
+std::vector<int> numbersSavedSideBySide(const std::string& path, int saves, const std::string& seed = "") {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) return {};
     pid_t children[2];
     for (pid_t& child : children) {
         child = fork();
         if (child == 0) {
-            for (int i = 0; i < SAVES; ++i) {
+            for (int i = 0; i < saves; ++i) {
                 std::string why;
-                const int number = appendViewpoint(file.string(), GVec4f(float(i), 0, 0, 1), GVec4f(0, 0, 0, 1), why);
+                const int number = appendViewpoint(path, GVec4f(float(i), 0, 0, 1), GVec4f(0, 0, 0, 1), why, seed);
                 if (write(fds[1], &number, sizeof number) != sizeof number) _exit(2);
             }
             _exit(0);
@@ -307,9 +306,20 @@ TEST(ViewpointFile, SavesFromTwoProcessesKeepEveryLineAndNumberEachOnce) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+}  // namespace
+
+// Two demos saving into one file take turns: every line is kept and each
+// number is reported once.
+TEST(ViewpointFile, SavesFromTwoProcessesKeepEveryLineAndNumberEachOnce) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "moatlight-camera-shared.dat";
+    std::filesystem::remove(file);
+    constexpr int SAVES = 40;
     std::vector<int> expected(2 * SAVES);
     std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(numbersSavedSideBySide(file.string(), SAVES), expected);
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadViewpoints(file.string()).size(), static_cast<size_t>(2 * SAVES));
     testing::internal::GetCapturedStderr();
@@ -327,24 +337,7 @@ TEST(ViewpointFile, TwoFirstSavesIntoAUsersCopyKeepBothLines) {
     constexpr int ROUNDS = 30;
     for (int round = 0; round < ROUNDS; ++round) {
         std::filesystem::remove(copy);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t children[2];
-        for (pid_t& child : children) {
-            child = fork();
-            if (child == 0) {
-                std::string why;
-                const int number = appendViewpoint(copy, GVec4f(7, 8, 9, 1), GVec4f(0, 0, 0, 1), why, seed);
-                _exit(write(fds[1], &number, sizeof number) == sizeof number ? 0 : 2);
-            }
-        }
-        close(fds[1]);
-        std::vector<int> numbers;
-        for (int number = 0; read(fds[0], &number, sizeof number) == sizeof number;) numbers.push_back(number);
-        close(fds[0]);
-        for (pid_t child : children) waitpid(child, nullptr, 0);
-        std::sort(numbers.begin(), numbers.end());
-        ASSERT_EQ(numbers, (std::vector<int>{2, 3})) << "round " << round;
+        ASSERT_EQ(numbersSavedSideBySide(copy, 1, seed), (std::vector<int>{2, 3})) << "round " << round;
         testing::internal::CaptureStderr();
         ASSERT_EQ(loadViewpoints(copy).size(), 4u) << "round " << round;
         testing::internal::GetCapturedStderr();
