@@ -27,6 +27,10 @@ export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/report:detect_stack_use_af
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:leak_check_at_exit=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/report"
 export TEST_TIME_SCALE=4
+# The generator's bytes are the same on every run (the quick tier checks it):
+# under the sanitizers a second generation of the whole tree would run the
+# same code again, for minutes on two cores.
+export GTEST_FILTER=-ContentAgain.SameBytesOnEveryRun
 status=0
 # Each file of the demo cut and replaced by random bytes is read under the
 # sanitizers below; missing and empty files reach no parser. The long run

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "CameraPath.h"
+#include "content/generated_content.h"
 #include "Castle.h"
 #include "Dwarf.h"
 #include "Generate.h"
@@ -56,6 +57,13 @@ fs::path GeneratedContent::root;
 
 const fs::path& root() { return GeneratedContent::root; }
 
+}  // namespace
+
+const fs::path& generatedContentRoot() { return root(); }
+std::string readGeneratedFile(const fs::path& path) { return readFile(path); }
+
+namespace {
+
 struct Imported {
     explicit Imported(const fs::path& path) : scene(aiImportFile(path.string().c_str(), IMPORT_FLAGS)) {}
     ~Imported() { aiReleaseImport(scene); }
@@ -80,22 +88,6 @@ void expectTexturesExist(const aiScene* scene) {
 }
 
 }  // namespace
-
-TEST(Content, SameBytesOnEveryRun) {
-    const fs::path second = root().string() + "-again";
-    generateDemoContent(second.string());
-    size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root())) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path relative = fs::relative(entry.path(), root());
-        ASSERT_TRUE(fs::exists(second / relative)) << relative;
-        EXPECT_EQ(std::hash<std::string>{}(readFile(entry.path())), std::hash<std::string>{}(readFile(second / relative)))
-            << relative;
-        ++files;
-    }
-    EXPECT_GT(files, 30u);
-    fs::remove_all(second);
-}
 
 TEST(Content, CastleImportsWithWatersFirstAndTheHullSixth) {
     Imported castle(root() / "Data/Models/castle/castle_tex_f.DAE");
@@ -316,7 +308,8 @@ TEST(Content, TgaWriterVariantsDecodeToTheSamePixels) {
     const Case cases[] = {{{24, TgaOrigin::BottomLeft, false}, 2}, {{24, TgaOrigin::TopLeft, false}, 2},
                           {{32, TgaOrigin::BottomLeft, true}, 10}, {{32, TgaOrigin::TopLeft, true}, 10},
                           {{24, TgaOrigin::TopLeft, true}, 10}};
-    const fs::path file = root() / "variant.tga";
+    // Its own scratch file: the generated tree stays as the generator made it.
+    const fs::path file = fs::temp_directory_path() / ("moatlight-variant-" + std::to_string(::getpid()) + ".tga");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.options.bitsPerPixel) + (c.options.origin == TgaOrigin::TopLeft ? " top" : " bottom"));
         writeTga(file.string(), image, c.options);
@@ -336,6 +329,7 @@ TEST(Content, TgaWriterVariantsDecodeToTheSamePixels) {
         }
         stbi_image_free(p);
     }
+    fs::remove(file);
 }
 
 TEST(Content, SkyBoxObjListsTwelveTrianglesFaceByFace) {
