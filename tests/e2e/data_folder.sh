@@ -49,6 +49,7 @@ keys_in() {  # keys_in FOLDER DATA HOME XDG: the demo started in FOLDER, Enter a
   ) >out.txt 2>&1 &
   pid=$!
   wait_for_line out.txt "Camera speed at" 120 || fail "the demo in $1 did not start"
+  await_window $pid || fail "the demo in $1 showed no window"
   press Return F12
   wait_for_line out.txt "screenshot" 60 || fail "F12 gave no message in $1"
   wait_for_line out.txt "viewpoint" 60 || fail "Enter gave no message in $1"

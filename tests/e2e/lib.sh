@@ -113,6 +113,16 @@ shot() {
   "$program" --windowed "$@" --screenshot "$file" >out.txt 2>&1 || fail "the run for $file ($*) failed"
 }
 
+# await_window PID: waits until the demo's window shows and gives it the
+# focus: a key sent before the window is mapped goes nowhere (the start-up
+# lines come before it on a busy machine).
+await_window() {
+  local window
+  window=$(timeout $((120 * time_scale)) xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -1)
+  [ -n "$window" ] || return 1
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
 # press KEY...: each key held long enough for a frame to see it (the demo's
 # window is the only one on its server, and has the focus).
 press() {

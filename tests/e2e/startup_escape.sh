@@ -19,8 +19,8 @@ wait_for_line err.txt "is a software one" 30 || fail "no word about the software
   fail "expected one hint at --quality low on a software renderer"
 ! grep -q "is a software one" out.txt || fail "the hint went to standard output"
 
-# Let a few frames run, then hold Escape long enough for a frame to see it.
-sleep 1
+# Once the window shows, hold Escape long enough for a frame to see it.
+await_window $pid || fail "the demo showed no window"
 window=$(xdotool search --name "Ostrel Tavrin/Dunsel Winter 2011" | head -n 1)
 [ -n "$window" ] || fail "no window with the demo's title"
 press Escape

@@ -231,6 +231,7 @@ enter_in() {  # enter_in FOLDER: the demo in FOLDER, Enter once, then Escape
   (cd "$1" && exec "$program" --windowed --quality low --step 0.25) >out.txt 2>&1 &
   pid=$!
   wait_for_line out.txt "Camera speed at" 300 || fail "the demo did not start in $1"
+  await_window $pid || fail "the demo in $1 showed no window"
   press Return
   wait_for_line out.txt "viewpoint" 300 || fail "Enter gave no message in $1"
   press Escape

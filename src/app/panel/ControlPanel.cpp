@@ -58,7 +58,10 @@ bool ControlPanel::takeMouseBack() {
 }
 
 bool ControlPanel::takesKey(int key, int action) {
-    return keys.take(key, action, open && started && ImGui::GetIO().WantCaptureKeyboard);
+    // A field being typed into holds the keyboard; a control the mouse just
+    // clicked does not (ImGui still counts it active for a frame, and the
+    // next key, Tab closing the panel, is the demo's).
+    return keys.take(key, action, open && started && ImGui::GetIO().WantTextInput);
 }
 
 void ControlPanel::start() {

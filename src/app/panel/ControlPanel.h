@@ -27,7 +27,7 @@ public:
     // True once after the panel closed: the cursor's jump back is not a look.
     bool takeMouseBack();
     // Whether a key event is the panel's (it wants the keyboard: a field
-    // being edited, a widget held), which the demo then ignores; and whether
+    // being typed into), which the demo then ignores; and whether
     // a key the demo polls is the panel's while it stays down.
     bool takesKey(int key, int action);
     bool holdsKey(int key) const { return keys.holds(key); }

@@ -3,7 +3,7 @@
 #include <set>
 
 // The keys the control panel holds. While the panel wants the keyboard (a
-// field being edited, a slider held), a key pressed is the panel's until it
+// field being typed into), a key pressed is the panel's until it
 // is released: the demo neither acts on the press (Return saving a viewpoint,
 // Escape ending the demo) nor sees the key held afterwards.
 class PanelKeys {
