@@ -5,6 +5,11 @@
 # at different moments of one run, and of two runs, show the same scene.
 set -u
 . "$(dirname "$0")/lib.sh"
+# Two parts that ctest runs side by side: "still" (the clock held: switches,
+# presets, the copy) and "running" (the light, the flight, typed values, the
+# benchmark); without one both run.
+only=${5:-}
+part() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 in_work_folder
 
 size=960x768
@@ -86,6 +91,7 @@ screenshot() {
   cp "$saved" "$1.png"
 }
 
+if part still; then
 # A clipboard manager that never answers: the demo's exit after a copy must
 # not wait for it.
 "$probe" silent-clipboard-manager >manager.txt &
@@ -172,6 +178,9 @@ awk -v c="$high" 'BEGIN { exit !(c > 0.01) }' || fail "the switch to low changed
 echo "the switch from high to low changed $high of the frame"
 same_as_started medium switched-medium
 
+fi
+
+if part running; then
 # The light and the flight held and let go while the clock runs (a fixed step
 # of 1 ms at the low preset): a paused orbit and a paused flight stay where
 # they were, and each step moves the flight on by one frame of its path.
@@ -254,3 +263,4 @@ frames=$(awk '$1 == "frames" { print $2 }' out.txt)
 [ "$(grep -c '^[0-9]' running.csv)" = "$frames" ] || fail "the CSV does not hold the $frames frames of the summary"
 echo "the benchmark names what the panel changed: ${header#*renderer }"
 echo "the light held at $light degrees; the flight held at $went; two steps from $from to $to"
+fi
