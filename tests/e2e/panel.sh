@@ -47,9 +47,11 @@ expect_more() {
 click() {
   local label=$1 line=$2 count place try
   count=$(said "$line")
+  # The panel's first drawing (its GUI made at the first opening) may come
+  # long after the line that says it opens: the control's place is waited for.
+  wait_for_line out.txt "panel control \"$label\" at" 120 || fail "the panel never showed \"$label\""
   for try in 1 2 3 4 5; do
     place=$(grep -F "panel control \"$label\" at" out.txt | tail -1 | awk '{ print $(NF-1), $NF }')
-    [ -n "$place" ] || fail "the panel never showed \"$label\""
     # shellcheck disable=SC2086 # x and y
     xdotool mousemove $place
     sleep 0.5
@@ -224,6 +226,7 @@ awk -v a="$(percent "$from")" -v b="$(percent "$to")" 'BEGIN { d = b - a; exit !
 # demo answers afterwards shows it went on).
 type_into() {  # type_into LABEL TEXT
   local place
+  wait_for_line out.txt "panel control \"$1\" at" 120 || fail "the panel never showed \"$1\""
   place=$(grep -F "panel control \"$1\" at" out.txt | tail -1 | awk '{ print $(NF-1), $NF }')
   # shellcheck disable=SC2086 # x and y
   xdotool mousemove $place
