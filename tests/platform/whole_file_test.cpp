@@ -130,8 +130,11 @@ TEST(WholeFile, AFifoIsWrittenInPlaceAndNeverWaitedFor) {
     const fs::path fifo = folder.path / "stream.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string why;
+    // A write that waits would hang the test: the alarm ends it in seconds.
+    ::alarm(5);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(writeWholeFile(fifo.string(), "rows\n", why));
+    ::alarm(0);
     EXPECT_EQ(why, "no program reads it");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 
