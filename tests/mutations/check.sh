@@ -40,6 +40,27 @@ print(" ".join(sorted(names)))' "$build"
 }
 export GTEST_FAIL_FAST=1
 began=$SECONDS
+# A list that no longer fits the code fails at once, not after every mutant ran.
+if ! python3 - "$root" "$list" "${2:-}" <<'PY'; then
+import re, sys
+root, path, only = sys.argv[1:4]
+stale = []
+for line in open(path):
+    line = line.rstrip("\n")
+    if not line or line.startswith("#"):
+        continue
+    fields = re.split(r"\t+", line)
+    if only and not re.search(only, fields[0]):
+        continue
+    text = fields[1].replace("\\n", "\n")
+    if open(f"{root}/{fields[0]}").read().count(text) != 1:
+        stale.append(f"mutation not applicable: {fields[0]}: {fields[1]}")
+print("\n".join(stale))
+sys.exit(1 if stale else 0)
+PY
+  echo "the mutation list no longer fits the code"
+  exit 1
+fi
 while IFS=$'\t' read -r file text replacement tests; do
   [[ -z $file || $file == \#* ]] && continue
   [[ -z ${2:-} || $file =~ ${2:-} ]] || continue
