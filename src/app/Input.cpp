@@ -15,8 +15,6 @@
 #include "objects/GCamera.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
-#include "platform/RegularFiles.h"
-#include "platform/WholeFile.h"
 
 bool GlfwInputSource::isKeyDown(int key) {
     return glfwGetKey(window, key) == GLFW_PRESS && !GApplication::instance().panel.holdsKey(key);
