@@ -2,9 +2,9 @@
 
 #include <iostream>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/GApplication.h"
+#include "platform/Console.h"
 #include "platform/WholeFile.h"
 #include "render/GpuPassTimer.h"
 
@@ -32,7 +32,7 @@ void BenchmarkRun::start(long frames, const BenchmarkSetting& how) {
     rows.reserve(static_cast<size_t>(std::max(frames, 0L)));
     GApplication::instance().passTimer.setWanted(GpuPassTimer::BENCHMARK, true);
     if (!GApplication::instance().passTimer.enabled()) std::cerr << "Warning: this GL has no timer queries; no pass times" << std::endl;
-    toTerminal = isatty(STDERR_FILENO) != 0;
+    toTerminal = standardErrorIsTerminal();
     started = lastFrameEnd = lastProgress = Clock::now();
 }
 

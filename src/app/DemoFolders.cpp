@@ -1,7 +1,5 @@
 #include "app/DemoFolders.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -63,12 +61,6 @@ std::string findDataFolder(const std::string& named, const std::vector<std::stri
 
 namespace {
 
-std::string programFolder() {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    return program.empty() ? "" : program.parent_path().string();
-}
-
 // share/moatlight beside the program's bin, wherever the prefix, and the one
 // the build was configured for.
 std::vector<std::string> installedDataFolders() {
@@ -96,14 +88,6 @@ bool isInstalledDataFolder(const std::string& folder) {
     return false;
 }
 
-std::string userDataHome() {
-    // Only an absolute folder: a relative one would mean a place inside the
-    // data folder the demo works in.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return xdg;
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return std::string(home) + "/.local/share";
-    return "";
-}
-
 DemoFolders foldersFor(const std::string& dataFolder, const std::string& startedIn, const std::string& userHome,
                        bool installed) {
     DemoFolders folders;
@@ -111,7 +95,7 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     folders.started = startedIn;
     const std::string own = userHome.empty() ? "" : (fs::path(userHome) / "moatlight").string();
     folders.userScreenshots = own.empty() ? "" : (fs::path(own) / SCREENSHOT_FOLDER).string();
-    if (!installed && ::access(dataFolder.c_str(), W_OK) == 0) {
+    if (!installed && folderIsWritable(dataFolder)) {
         // The user's own data folder: camera.dat and the screenshots in it, as always.
         folders.viewpointsRead = folders.viewpointsSaved = VIEWPOINT_FILE;
         folders.screenshots = SCREENSHOT_FOLDER;

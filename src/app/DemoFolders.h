@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemFolders.h"
+
 // Where the demo reads its files and where it writes what the user makes.
 // The demo runs in its data folder (the folder that holds Data and
 // camera.dat): the working folder when it holds Data, as always; else the
@@ -53,9 +55,6 @@ bool isInstalledDataFolder(const std::string& folder);
 // demo was started in the data folder itself.
 DemoFolders foldersFor(const std::string& dataFolder, const std::string& startedIn, const std::string& userDataHome,
                        bool installed);
-
-// $XDG_DATA_HOME, else $HOME/.local/share, each only when absolute; else empty.
-std::string userDataHome();
 
 // The folders of the running demo (set once, as it starts).
 const DemoFolders& runningFolders();

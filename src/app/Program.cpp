@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -178,8 +177,10 @@ int enterDataFolder(LaunchOptions& options) {
         for (std::string* path : {&options.screenshotPath, &options.benchmarkCsv, &options.recordPath}) {
             if (!path->empty()) *path = (fs::path(started) / *path).string();
         }
-        if (::chdir(data.c_str()) != 0) {
-            std::cerr << "Error: cannot work in the data folder " << data << " (" << std::strerror(errno) << ")"
+        std::error_code moved;
+        fs::current_path(data, moved);
+        if (moved) {
+            std::cerr << "Error: cannot work in the data folder " << data << " (" << moved.message() << ")"
                       << std::endl;
             return 2;
         }

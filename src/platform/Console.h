@@ -19,3 +19,6 @@ void showErrorBox(const std::string& text, const std::string& caption);
 // so that no file the program opens later (the X connection, a CSV) takes
 // their numbers and receives the program's messages.
 void keepStandardStreamsOpen();
+
+// Whether the error stream goes to a terminal (a console), where a line may be redrawn.
+bool standardErrorIsTerminal();

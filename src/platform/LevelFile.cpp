@@ -1,9 +1,5 @@
 #include "platform/LevelFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -45,11 +41,9 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
     size = 0;
     std::vector<char> block(1 << 16);
     for (;;) {
-        const ssize_t n = ::read(fd, block.data(), block.size());
-        if (n < 0 && errno == EINTR) continue;
+        const long n = readFromFile(fd, block.data(), block.size(), why);
         if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
+            closeFile(fd);
             return false;
         }
         if (n == 0) break;
@@ -68,7 +62,7 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
         }
         size += got;
     }
-    ::close(fd);
+    closeFile(fd);
     return true;
 }
 
@@ -113,48 +107,25 @@ void LevelFile::close() {
     levels.clear();
 }
 
-namespace {
-
-bool readAt(int fd, std::uint8_t* into, std::size_t count, std::uint64_t offset) {
-    while (count > 0) {
-        const ssize_t n = ::pread(fd, into, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        into += n;
-        count -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-bool sameVersion(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-}  // namespace
-
 LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::string& imagePath, int readFlags,
                                   std::string& why, int largestSide) {
     close();
-    if (::access(levelPath.c_str(), F_OK) != 0 && errno == ENOENT) {
+    if (!pathExists(levelPath)) {
         why = std::strerror(ENOENT);
         return Opened::Missing;
     }
     const int fd = openRegularFile(levelPath, why);
     if (fd < 0) return Opened::Unusable;
-    struct stat before {};
+    FileVersion before;
     std::uint8_t header[HEADER_SIZE];
-    if (::fstat(fd, &before) != 0 || static_cast<std::size_t>(before.st_size) < HEADER_SIZE ||
-        !readAt(fd, header, HEADER_SIZE, 0)) {
-        ::close(fd);
+    if (!fileVersionOf(fd, before) || before.size < HEADER_SIZE || !readFileAt(fd, header, HEADER_SIZE, 0)) {
+        closeFile(fd);
         why = "not a level file";
         return Opened::Unusable;
     }
-    const auto fileSize = static_cast<std::uint64_t>(before.st_size);
+    const std::uint64_t fileSize = before.size;
     const auto fail = [this, fd, &why](const std::string& reason) {
-        ::close(fd);
+        closeFile(fd);
         close();
         why = reason;
         return Opened::Unusable;
@@ -193,10 +164,10 @@ LevelFile::Opened LevelFile::open(const std::string& levelPath, const std::strin
     // Left uninitialised: every byte is read over at once.
     const std::size_t length = static_cast<std::size_t>(end) - from;
     bytes.reset(new std::uint8_t[length]);
-    struct stat after {};
-    if (!readAt(fd, bytes.get(), length, from) || ::fstat(fd, &after) != 0 || !sameVersion(before, after)) {
+    FileVersion after;
+    if (!readFileAt(fd, bytes.get(), length, from) || !fileVersionOf(fd, after) || after != before) {
         return fail("it changed while it was read");
     }
-    ::close(fd);
+    closeFile(fd);
     return Opened::Yes;
 }

@@ -1,16 +1,6 @@
 #include "render/GViewpoint.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 #include <cctype>
 #include <cmath>
 #include <charconv>
@@ -19,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/LockedFile.h"
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
@@ -99,120 +90,15 @@ std::string formatViewpointLine(const GVec4f& p, const GVec4f& r) {
     return line;
 }
 
-namespace {
-
-// The file's descriptor, locked against other demos saving into it. The lock
-// is taken on the file the name holds once it is held: a demo that waited
-// while another replaced the file (a whole write renames a new one over it)
-// locks the new one instead.
-class LockedFile {
-public:
-    explicit LockedFile(const std::string& path) {
-        using namespace std::chrono;
-        const auto giveUp = steady_clock::now() + seconds(10);
-        for (;;) {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                why = errno == EISDIR ? "it is a folder" : std::strerror(errno);
-                return;
-            }
-            struct stat held {};
-            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-                why = "not a regular file";
-                release();
-                return;
-            }
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                struct stat named {};
-                if (::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
-                    return;
-            } else if (errno != EWOULDBLOCK && errno != EINTR) {
-                why = std::strerror(errno);
-                release();
-                return;
-            }
-            release();
-            if (steady_clock::now() >= giveUp) {
-                why = "another program kept it locked";
-                return;
-            }
-            std::this_thread::sleep_for(milliseconds(5));
-        }
-    }
-    ~LockedFile() { release(); }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
-    int fd = -1;
-    std::string why;
-
-private:
-    void release() {
-        if (fd >= 0) ::close(fd);  // closing drops the lock
-        fd = -1;
-    }
-};
-
-bool readAll(int fd, std::string& text, std::string& why) {
-    text.clear();
-    char block[1 << 14];
-    for (;;) {
-        const ssize_t n = ::pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) return true;
-        text.append(block, static_cast<std::size_t>(n));
-        if (text.size() > MAX_VIEWPOINT_FILE_BYTES) {
-            why = "larger than " + std::to_string(MAX_VIEWPOINT_FILE_BYTES / (1024 * 1024)) + " MB";
-            return false;
-        }
-    }
-}
-
-// The line written at the end of the file as it is; a write that falls short
-// (a full disk) is cut back, so the file ends as it did.
-bool appendInPlace(int fd, std::size_t oldSize, const std::string& line, std::string& why) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::pwrite(fd, line.data() + done, line.size() - done, static_cast<off_t>(oldSize + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = n < 0 ? std::strerror(errno) : "the write made no progress";
-            if (::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) why += "; the file could not be cut back";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        why = std::strerror(errno);
-        if (::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) why += "; the file could not be cut back";
-        return false;
-    }
-    return true;
-}
-
-bool folderTakesNewFiles(const std::string& path) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
-        folder = std::filesystem::path(resolved).parent_path().string();
-        std::free(resolved);
-    }
-    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-}
-
-}  // namespace
-
 int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4f& rotation, std::string& why,
                     const std::string& seed) {
     LockedFile file(path);
-    if (file.fd < 0) {
-        why = file.why;
+    if (!file.held()) {
+        why = file.problem();
         return -1;
     }
     std::string content;
-    if (!readAll(file.fd, content, why)) return -1;
+    if (!file.readAll(content, MAX_VIEWPOINT_FILE_BYTES, why)) return -1;
     // Made by this lock or by a demo that got no further: the copy starts as
     // the seed inside the same locked step, so a second demo's first save
     // never replaces a line the first one added.
@@ -220,7 +106,7 @@ int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4
     if (seeded && !readRegularFile(seed, MAX_VIEWPOINT_FILE_BYTES, content, why)) {
         why = "cannot read " + seed + ": " + why;
         // No empty copy is left behind to be taken for a flight at the next start.
-        ::unlink(path.c_str());
+        removeFile(path);
         return -1;
     }
     // Numbered as the flight will number it: damaged and skipped lines do not count.
@@ -233,7 +119,7 @@ int appendViewpoint(const std::string& path, const GVec4f& position, const GVec4
     added += formatViewpointLine(position, rotation);
     if (!folderTakesNewFiles(path)) {
         const std::string& written = seeded ? content + added : added;
-        return appendInPlace(file.fd, oldSize, written, why) ? number : -1;
+        return file.appendInPlace(oldSize, written, why) ? number : -1;
     }
     content += added;
     // Still holding the lock: the demo that waits for it locks the new file.

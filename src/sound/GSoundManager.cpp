@@ -1,19 +1,18 @@
 #include "sound/GSoundManager.h"
 
-#include <unistd.h>
-
 #include <AL/al.h>
 #include <AL/alut.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "platform/PathUtil.h"
 #include "platform/RegularFiles.h"
+#include "platform/SoundLogs.h"
 #include "platform/TextFields.h"
 
 namespace {
@@ -21,21 +20,6 @@ namespace {
 // Far beyond the demo's music (a few MB) and its list (a line a sound).
 constexpr std::uintmax_t MAX_SOUND_FILE_BYTES = 256u << 20;
 constexpr std::uintmax_t MAX_SOUND_LIST_BYTES = 1u << 20;
-
-extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// Without a sound device the libraries underneath would each print their own
-// errors before the demo's one warning. OpenAL's log level (quietenSoundLogs,
-// set before any thread starts) and ALSA's error handler, the hooks both
-// document, keep them quiet.
-void quietenSoundLibraries() {
-    // The same ALSA library that OpenAL opens later; it stays loaded.
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (alsa == nullptr) return;
-    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetErrorHandler = int (*)(ErrorHandler);
-    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
-}
 
 void warnUnreadable(const char* name, std::ostream& warnings) {
     if (name[0] == '\0') return;
@@ -51,8 +35,8 @@ std::string soundFileProblem(const std::string& path) {
     const int fd = openRegularFile(path, problem);
     if (fd < 0) return problem;
     unsigned char header[12] = {};
-    const ssize_t read = ::read(fd, header, sizeof header);
-    ::close(fd);
+    const long read = readFromFile(fd, header, sizeof header, problem);
+    closeFile(fd);
     const std::size_t got = read > 0 ? static_cast<std::size_t>(read) : 0;
     if (lowercaseExtension(path) != ".wav") return {};  // other kinds are left to the decoder
     if (got < sizeof header || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -64,14 +48,13 @@ std::vector<SoundEntry> readSoundList(const std::string& path) {
     std::vector<SoundEntry> entries;
     std::string text, why;
     if (!readRegularFile(path, MAX_SOUND_LIST_BYTES, text, why)) return entries;
-    std::FILE* file = fmemopen(text.data(), text.size(), "r");
-    if (file == nullptr) return entries;
+    std::istringstream file(text);
     std::string line;
     int c = 0;
     bool more = true;
     while (more) {
         line.clear();
-        while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+        while ((c = file.get()) != EOF && c != '\n') line += static_cast<char>(c);
         if (c == EOF && line.empty()) break;  // no line left (a last line without a break still counts)
         more = c != EOF;
         size_t pos = 0;
@@ -90,11 +73,10 @@ std::vector<SoundEntry> readSoundList(const std::string& path) {
         entry.loop = word() == "true";
         entries.push_back(entry);
     }
-    std::fclose(file);
     return entries;
 }
 
-void GSoundManager::quietenSoundLogs() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+void GSoundManager::quietenSoundLogs() { quietenSoundLibraryLog(); }
 
 GSoundManager* GSoundManager::instance() {
     static GSoundManager* manager = new GSoundManager();
@@ -110,7 +92,7 @@ void GSoundManager::loadSounds(const std::string& listPath, std::ostream& warnin
     if (std::none_of(entries.begin(), entries.end(), [](const SoundEntry& e) { return std::strcmp(e.name, MUSIC_FILE) == 0; }))
         warnings << "Warning: the sound list " << listPath << " does not name the music " << MUSIC_FILE
                   << "; the demo runs without music." << std::endl;
-    quietenSoundLibraries();
+    quietenSoundDriverErrors();
     if (alutInit(nullptr, nullptr) != AL_TRUE) {
         warnings << "Warning: no sound device (" << alutGetErrorString(alutGetError())
                   << "); the demo runs without sound." << std::endl;

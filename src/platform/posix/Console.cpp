@@ -46,3 +46,4 @@ void showErrorBox(const std::string& text, const std::string& caption) {
     std::cout << std::flush;
     std::cerr << caption << ": " << text << std::endl;
 }
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -69,3 +69,43 @@ bool readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::stri
     if (!ok) text.clear();
     return ok;
 }
+
+bool fileVersionOf(int fd, FileVersion& version) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return false;
+    const auto ns = [](const timespec& at) { return static_cast<std::int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec; };
+    version = {.identity = static_cast<std::uint64_t>(status.st_ino),
+               .size = static_cast<std::uint64_t>(status.st_size),
+               .modifiedNs = ns(status.st_mtim),
+               .changedNs = ns(status.st_ctim)};
+    return true;
+}
+
+bool readFileAt(int fd, void* into, std::size_t count, std::uint64_t offset) {
+    auto* at = static_cast<char*>(into);
+    while (count > 0) {
+        const ssize_t n = ::pread(fd, at, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        count -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+long readFromFile(int fd, void* into, std::size_t count, std::string& why) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        return static_cast<long>(n);
+    }
+}
+
+void closeFile(int fd) { ::close(fd); }
+
+bool pathExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
