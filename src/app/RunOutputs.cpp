@@ -148,7 +148,7 @@ bool RunOutputs::frameEnded(GApplication& app, long frame, double demoTime, bool
 
 bool RunOutputs::finish(bool glAvailable) {
     if (const int signal = stopSignal(); signal != 0 && endWithFlight()) {
-        std::cerr << "Stopped by SIG" << sigabbrev_np(signal) << " before the flight's end: what was "
+        std::cerr << "Stopped by SIG" << stopSignalName(signal) << " before the flight's end: what was "
                   << (recording ? "recorded" : "measured") << " so far is kept" << std::endl;
     }
     if (!glAvailable && endWithFlight()) {

@@ -2,8 +2,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <malloc.h>
-
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "app/GApplication.h"
 #include "app/SceneSetup.h"
 #include "hud/GTextRenderer.h"
+#include "platform/ProcessMemory.h"
 #include "render/GScene.h"
 #include "shaders/EffectReloader.h"
 #include "shaders/GShaderRegistry.h"
@@ -61,7 +60,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     if (setUpScene() != 0) return 999;
     // The models' import ran on a thread of its own and left its freed blocks
     // in that thread's arena: handed back here, they do not add to the peak.
-    malloc_trim(0);
+    returnFreedMemory();
     lap(took.data);
     if (GShaderRegistry::instance()->loadShaders() != 0) return 999;
     app.effectReloader.start(EFFECT_FOLDER);

@@ -15,6 +15,11 @@ void setConsoleColor(std::ostream& out, ConsoleColor color);
 // the text go to standard error as one line.
 void showErrorBox(const std::string& text, const std::string& caption);
 
+// Whether showErrorBox may open a box that waits for a person (on systems that
+// have them): not in runs that nobody watches (a fixed number of frames, a
+// benchmark, a recording).
+void setErrorBoxesShown(bool shown);
+
 // Opens /dev/null on standard input, output and error where they are closed,
 // so that no file the program opens later (the X connection, a CSV) takes
 // their numbers and receives the program's messages.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ public:
     FolderWatcher(const FolderWatcher&) = delete;
     FolderWatcher& operator=(const FolderWatcher&) = delete;
 
-    // False when the folder cannot be watched (missing, or no inotify).
+    // False when the folder cannot be watched (missing, or the system cannot watch it).
     bool watch(const std::string& folder);
     // Paths ("folder/name") saved since the last call, each once, in order.
     std::vector<std::string> savedFiles();
@@ -32,11 +34,13 @@ public:
     std::vector<FolderChange> takeFolderChanges();
 
 private:
+    struct PendingChanges;  // the system's report in the making, where it has one of its own
     struct Watched {
-        int wd = -1;  // -1 while the folder is away
+        std::intptr_t watch = -1;  // the system's watch; -1 while the folder is away
         std::string folder;
+        std::shared_ptr<PendingChanges> pending;
     };
-    int fd = -1;
+    std::intptr_t events = -1;  // where the system reports changes (inotify), -1 when it cannot
     std::vector<Watched> folders;
     std::vector<FolderChange> changes;
     void loseFolderAndBelow(const std::string& folder);

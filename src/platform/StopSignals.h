@@ -13,8 +13,11 @@
 void installStopSignals();
 // From here on a stop signal is a request the frame loop answers.
 void stopSignalsReachTheLoop();
-// The signal that asked to stop, or 0.
+// The signal that asked to stop, or 0. On Windows, Ctrl+C is SIGINT,
+// Ctrl+Break SIGBREAK, and closing the console or ending the session SIGTERM.
 int stopSignal();
+// The signal's short name ("INT", "TERM", …).
+const char* stopSignalName(int signal);
 
 // The monotonic clock's reading (ns) when the program last continued after it
 // was stopped (Ctrl-Z, SIGSTOP), or 0: waits with a limit count from there, so

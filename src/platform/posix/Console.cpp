@@ -47,3 +47,6 @@ void showErrorBox(const std::string& text, const std::string& caption) {
     std::cerr << caption << ": " << text << std::endl;
 }
 bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+// The console here has no boxes: the line on stderr is the whole message.
+void setErrorBoxesShown(bool) {}

@@ -65,3 +65,5 @@ void installStopSignals() {
 void stopSignalsReachTheLoop() { loopAnswers = 1; }
 
 int stopSignal() { return requested; }
+
+const char* stopSignalName(int signal) { return sigabbrev_np(signal); }

@@ -1,0 +1,36 @@
+#include "platform/SystemFolders.h"
+
+#include "platform/win32/WideText.h"
+
+#include <filesystem>
+#include <vector>
+
+std::string programFolder() {
+    std::vector<wchar_t> name(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0) return "";
+        if (length < name.size()) {
+            return narrow(std::filesystem::path(std::wstring(name.data(), length)).parent_path().wstring());
+        }
+        name.resize(name.size() * 2);  // cut short: a longer path
+    }
+}
+
+std::string userDataHome() {
+    // Only an absolute folder, as elsewhere.
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || !std::filesystem::path(appData).is_absolute()) return "";
+    return narrow(appData);
+}
+
+bool folderIsWritable(const std::string& folder) {
+    // Windows says a folder is read-only only through its access rights: a file
+    // made and removed there is the answer.
+    const std::wstring probe = widen(folder) + L"\\.moatlight-write-check";
+    const HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (made == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(made);
+    return true;
+}
