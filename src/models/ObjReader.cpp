@@ -69,13 +69,14 @@ std::string besideFile(const std::string& folder, const char* name) {
 
 // An index field: 0 when empty or without digits, as atoi reads it, but without
 // atoi's undefined overflow: a number beyond int is INT_MIN, which no list holds.
-// A negative index counts back from the end of the list read so far.
+// A negative index counts back from the end of the list read so far. Read as
+// a long long: a long is only as wide as an int on Windows.
 int cornerIndex(const char* field, std::size_t listSize) {
     char* end = nullptr;
-    const long value = std::strtol(field, &end, 10);
-    if (value > INT_MAX || value < -static_cast<long>(INT_MAX)) return INT_MIN;
+    const long long value = std::strtoll(field, &end, 10);
+    if (value > INT_MAX || value < -static_cast<long long>(INT_MAX)) return INT_MIN;
     if (value >= 0) return static_cast<int>(value);
-    const long absolute = static_cast<long>(listSize) + 1 + value;
+    const long long absolute = static_cast<long long>(listSize) + 1 + value;
     return absolute >= 1 ? static_cast<int>(absolute) : INT_MIN;
 }
 
