@@ -4,6 +4,8 @@
 ; touched by either.
 ;   makensis -DVERSION=0.1.0 -DSTAGE=folder -DOUTFILE=setup.exe installer.nsi
 Unicode true
+; A 64-bit installer for a 64-bit program (and for a Wine without 32-bit support).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "moatlight ${VERSION}"

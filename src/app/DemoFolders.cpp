@@ -68,6 +68,7 @@ std::vector<std::string> installedDataFolders() {
     if (const std::string bin = programFolder(); !bin.empty())
         folders.push_back((fs::path(bin) / MOATLIGHT_DATA_FROM_BIN).lexically_normal().string());
     folders.push_back(MOATLIGHT_INSTALLED_DATA);
+    if (const std::string registered = registeredInstallFolder(); !registered.empty()) folders.push_back(registered);
     return folders;
 }
 

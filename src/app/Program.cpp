@@ -23,6 +23,7 @@
 #include "app/Startup.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
+#include "platform/Console.h"
 #include "platform/GlDebug.h"
 #include "platform/GlResources.h"
 #include "platform/StopSignals.h"
@@ -202,6 +203,8 @@ int runProgram(const LaunchOptions& launch) {
     installStopSignals();
     watchForDisplayLoss();
     LaunchOptions options = launch;
+    // A run that ends by itself is watched by nobody: a box would wait for ever.
+    setErrorBoxesShown(options.frameLimit == 0 && !options.benchmark && options.recordPath.empty());
     if (const int missing = enterDataFolder(options); missing != 0) return missing;
     RunOutputs outputs(options);
     if (const int refused = outputs.prepare(); refused != 0) return refused;

@@ -14,3 +14,7 @@ std::string userDataHome();
 
 // Whether the user may make and replace files in folder.
 bool folderIsWritable(const std::string& folder);
+
+// The folder the system's installer put the program in (on Windows, the one
+// its installer registered), or empty: a folder never the user's to change.
+std::string registeredInstallFolder();

@@ -20,3 +20,6 @@ std::string userDataHome() {
 }
 
 bool folderIsWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+// A package's files are found by their path (the installed data folder).
+std::string registeredInstallFolder() { return ""; }

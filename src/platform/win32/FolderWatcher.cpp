@@ -101,7 +101,8 @@ std::vector<std::string> FolderWatcher::savedFiles() {
     for (std::size_t i = 0; i < folders.size(); ++i) {
         Watched& watched = folders[i];
         if (watched.watch < 0) continue;
-        // The system follows a folder that moves: gone from its name, it is gone.
+        // The system follows a folder that moves: gone from its name, it is gone
+        // (a deleted one is gone from its name as soon as it is delete-pending).
         if (!isFolder(watched.folder)) {
             loseFolderAndBelow(std::string(watched.folder));
             continue;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,17 +12,22 @@ namespace {
 
 std::int64_t nanoseconds(const LARGE_INTEGER& time) { return time.QuadPart * 100; }  // 100 ns ticks
 
+// Asked of the file itself, not of its name: a device (NUL, CON) or a pipe
+// opens as something other than a disk file.
 bool isRegular(const std::string& path, std::string& why) {
-    struct _stat64 status {};
-    if (_wstat64(widen(path).c_str(), &status) != 0) {
-        why = errno == ENOENT ? "no such file" : std::strerror(errno);
+    const HANDLE file = CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        why = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "no such file" : systemMessage(code);
         return false;
     }
-    if ((status.st_mode & _S_IFMT) != _S_IFREG) {
-        why = "not a regular file";
-        return false;
-    }
-    return true;
+    BY_HANDLE_FILE_INFORMATION information {};
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(file);
+    if (!regular) why = "not a regular file";
+    return regular;
 }
 
 }  // namespace

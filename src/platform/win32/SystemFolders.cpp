@@ -34,3 +34,13 @@ bool folderIsWritable(const std::string& folder) {
     CloseHandle(made);
     return true;
 }
+
+std::string registeredInstallFolder() {
+    // Written by the installer, under the 64-bit view of the registry.
+    wchar_t folder[MAX_PATH] = {};
+    DWORD size = sizeof folder;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\moatlight", L"InstallDir", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY,
+                     nullptr, folder, &size) != ERROR_SUCCESS)
+        return "";
+    return narrow(folder);
+}
