@@ -1,4 +1,5 @@
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,8 +7,11 @@
 #include "app/LaunchOptions.h"
 #include "platform/Console.h"
 #include "platform/HugePages.h"
+#include "platform/IsolatedRun.h"
 
 int main(int argc, char** argv) {
+    // Started again as the child of a trial (where the system cannot fork).
+    if (const std::optional<int> childExit = runIsolatedWorkIfAsked(argc, argv)) return *childExit;
     keepStandardStreamsOpen();
     const LaunchOptions options = LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {

@@ -91,11 +91,16 @@ void convertVertices(const aiMesh* source, GMesh* mesh) {
     }
 }
 
+bool importInTrial(const std::string& path) {
+    const aiScene* trialScene = aiImportFile(path.c_str(), GModelLoader::IMPORT_FLAGS);
+    return trialScene != nullptr;  // the child ends at once; nothing to release
+}
+
+constexpr const char* TRIAL_IMPORT = "import-model";
+const bool trialImportRegistered = (registerIsolatedWork(TRIAL_IMPORT, importInTrial), true);
+
 std::unique_ptr<IsolatedTrial> startTrial(const std::string& path) {
-    return std::make_unique<IsolatedTrial>([path] {
-        const aiScene* trialScene = aiImportFile(path.c_str(), GModelLoader::IMPORT_FLAGS);
-        return trialScene != nullptr;  // the child ends at once; nothing to release
-    });
+    return std::make_unique<IsolatedTrial>(TRIAL_IMPORT, path);
 }
 
 // A file's trial and, when the child read the file, its import here.

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Work that may crash or hang, such as a third-party parser meeting a damaged
-// file, is tried first in a forked child process: only the child dies, and the
-// caller learns how it ended. The child must not touch the GL or any state the
+// file, is tried first in a child process: only the child dies, and the
+// caller learns how it ended. On POSIX the child is a fork of the caller; on
+// Windows, which cannot copy a running process, it is the program started
+// again for a work registered by name. The child must not touch the GL or any state the
 // caller needs to see changed; it reports a single yes or no.
 struct IsolatedOutcome {
     enum class Kind {
@@ -31,6 +35,9 @@ public:
     // Starts work in a child; when no child can be started, nothing runs and
     // finish reports NotIsolated.
     explicit IsolatedTrial(const std::function<bool()>& work);
+    // Starts the registered work of that name with its argument in a child:
+    // the form that works on every system.
+    IsolatedTrial(const std::string& workName, const std::string& argument);
     IsolatedTrial(const IsolatedTrial&) = delete;
     IsolatedTrial& operator=(const IsolatedTrial&) = delete;
     ~IsolatedTrial();
@@ -39,7 +46,8 @@ public:
     IsolatedOutcome finish(std::chrono::milliseconds limit);
 
 private:
-    int child = -1;
+    std::intptr_t child = -1;  // a process id, or a Windows process handle
+    std::intptr_t group = -1;  // Windows: the job the child dies with
     std::chrono::steady_clock::time_point started;
     IsolatedOutcome outcome;
     bool finished = false;
@@ -47,3 +55,14 @@ private:
 
 // Starts work in a child and waits for it.
 IsolatedOutcome runIsolated(const std::function<bool()>& work, std::chrono::milliseconds limit);
+
+// Work a child can do by name, with one text argument (a file's path, say).
+using NamedWork = bool (*)(const std::string& argument);
+void registerIsolatedWork(const std::string& name, NamedWork work);
+// The registered work of that name, or nullptr.
+NamedWork findIsolatedWork(const std::string& name);
+
+// Called first in main by every program that starts named trials: a process
+// started as such a child does the work and gives its exit code; any other
+// gets nothing and runs on.
+std::optional<int> runIsolatedWorkIfAsked(int argc, char** argv);

@@ -113,3 +113,17 @@ TEST(IsolatedRun, TheTrialDiesWithTheProgram) {
     EXPECT_TRUE(processEnded(trial)) << "the trial " << trial << " outlived its program";
     if (!processEnded(trial)) kill(trial, SIGKILL);
 }
+
+namespace {
+bool answersYes(const std::string& argument) { return argument == "yes"; }
+}  // namespace
+
+// The form every system can start: a registered work by name, its argument
+// reaching the child whole.
+TEST(IsolatedRun, ANamedWorkGetsItsArgument) {
+    registerIsolatedWork("answer", answersYes);
+    EXPECT_EQ(IsolatedTrial("answer", "yes").finish(10s).kind, Kind::Succeeded);
+    EXPECT_EQ(IsolatedTrial("answer", "no").finish(10s).kind, Kind::Failed);
+    EXPECT_EQ(IsolatedTrial("nobody registered this", "yes").finish(10s).kind, Kind::Failed);
+    EXPECT_EQ(runIsolatedWorkIfAsked(0, nullptr), std::nullopt);  // a fork needs no start again
+}

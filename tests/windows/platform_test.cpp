@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/FolderWatcher.h"
+#include "platform/IsolatedRun.h"
 #include "platform/LockedFile.h"
 #include "platform/RegularFiles.h"
 #include "platform/ScreenshotFiles.h"
@@ -173,4 +176,56 @@ TEST(WindowsFolders, TheUsersFolderIsAppDataWhenAbsolute) {
     EXPECT_TRUE(fs::exists(programFolder() + "\\windows_platform_tests.exe"));
 }
 
+bool answers(const std::string& argument) { return argument == "yes"; }
+bool crashes(const std::string&) {
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    return true;
+}
+bool hangs(const std::string&) {
+    Sleep(INFINITE);
+    return true;
+}
+// A path as a user may have one: spaces, a quote, backslashes before it, letters beyond ASCII.
+const std::string AWKWARD_PATH = "C:\\Users\\J\xc3\xb6rg\\my models\\\\\"odd\".x";
+bool receivesTheWholePath(const std::string& argument) { return argument == AWKWARD_PATH; }
+
+TEST(WindowsTrials, TheChildIsTheProgramStartedAgain) {
+    using Kind = IsolatedOutcome::Kind;
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* work;
+        std::string argument;
+        std::chrono::milliseconds limit;
+        Kind kind;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"answer", "yes", 30s, Kind::Succeeded, "succeeded"},
+        {"answer", "no", 30s, Kind::Failed, "failed"},
+        {"path", AWKWARD_PATH, 30s, Kind::Succeeded, "succeeded"},
+        {"crash", "", 30s, Kind::Crashed, "crashed (exception 0xC0000005)"},
+        {"hang", "", 500ms, Kind::TimedOut, "did not finish in time and was stopped"},
+        {"nobody registered this", "", 30s, Kind::Failed, "failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        IsolatedTrial trial(c.work, c.argument);
+        const IsolatedOutcome outcome = trial.finish(c.limit);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.describe(), c.described);
+    }
+    // A function has no name a child could be started for.
+    EXPECT_EQ(runIsolated([] { return true; }, 30s).kind, Kind::NotIsolated);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    registerIsolatedWork("answer", answers);
+    registerIsolatedWork("path", receivesTheWholePath);
+    registerIsolatedWork("crash", crashes);
+    registerIsolatedWork("hang", hangs);
+    if (const std::optional<int> childExit = runIsolatedWorkIfAsked(argc, argv)) return *childExit;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

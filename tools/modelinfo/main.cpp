@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -26,6 +27,7 @@
 #include "models/GModelInstance.h"
 #include "models/GModelLayout.h"
 #include "models/GModelLoader.h"
+#include "platform/IsolatedRun.h"
 #include "models/GSkeleton.h"
 #include "render/GScene.h"
 
@@ -191,6 +193,8 @@ void playFirstAnimation(GModelLayout& layout, float scale) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started again as the child of the loader's trial import (where the system cannot fork).
+    if (const std::optional<int> childExit = runIsolatedWorkIfAsked(argc, argv)) return *childExit;
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: moatlight-modelinfo FILE [--scale S] [--root N] [--frames]\n");

@@ -69,12 +69,18 @@ IsolatedTrial::IsolatedTrial(const std::function<bool()>& work) : started(std::c
     child = pid;  // -1 when no child could be started
 }
 
+IsolatedTrial::IsolatedTrial(const std::string& workName, const std::string& argument)
+    : IsolatedTrial([work = findIsolatedWork(workName), argument] { return work != nullptr && work(argument); }) {}
+
+// A fork needs no program started again.
+std::optional<int> runIsolatedWorkIfAsked(int, char**) { return std::nullopt; }
+
 IsolatedTrial::~IsolatedTrial() {
     // A trial nobody collected is not left running or as a zombie.
     if (!finished && child > 0) {
-        kill(child, SIGKILL);
+        kill(static_cast<pid_t>(child), SIGKILL);
         int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(static_cast<pid_t>(child), &status, 0);
     }
 }
 
@@ -84,8 +90,8 @@ IsolatedOutcome IsolatedTrial::finish(std::chrono::milliseconds limit) {
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         int status = 0;
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child) return outcome = outcomeOf(status);
+        const pid_t ended = waitpid(static_cast<pid_t>(child), &status, WNOHANG);
+        if (ended == static_cast<pid_t>(child)) return outcome = outcomeOf(status);
         if (ended < 0 && errno != EINTR) return outcome;
         // The limit counts the time the program ran: stopped (Ctrl-Z) and
         // continued, it counts again from the continue.
@@ -94,8 +100,8 @@ IsolatedOutcome IsolatedTrial::finish(std::chrono::milliseconds limit) {
         const std::int64_t fromNs = std::max(startedNs, lastContinuedNs());
         const auto ranFor = std::chrono::nanoseconds(monotonicNowNs() - fromNs);
         if (ranFor >= limit) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            kill(static_cast<pid_t>(child), SIGKILL);
+            waitpid(static_cast<pid_t>(child), &status, 0);
             outcome.kind = IsolatedOutcome::Kind::TimedOut;
             return outcome;
         }
