@@ -81,7 +81,8 @@ int RunOutputs::prepare() {
     if (!recording) return 0;
     ffmpeg = VideoRecorder::findFfmpeg();
     if (ffmpeg.empty()) {
-        std::cerr << "Error: --record needs ffmpeg, which is not installed (apt-get install ffmpeg)" << std::endl;
+        std::cerr << "Error: --record needs ffmpeg, which is not installed (" << VideoRecorder::INSTALL_HINT << ")"
+                  << std::endl;
         return 1;
     }
     if (!VideoRecorder::canRecordInto(options.recordPath, why)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,8 @@ public:
 
     // Where ffmpeg is on the PATH, or empty: checked before the window opens.
     static std::string findFfmpeg();
+    // How a user gets ffmpeg where findFfmpeg looks ("apt-get install ffmpeg").
+    static const char* const INSTALL_HINT;
     // Whether a video could be written at path: false with the reason. The
     // temporary file is made and removed where start would make it.
     static bool canRecordInto(const std::string& path, std::string& why);
@@ -43,8 +46,9 @@ public:
     static constexpr std::chrono::seconds FINISH_LIMIT{60};
 
 private:
-    int pipeFd = -1;
-    int child = -1;
+    std::intptr_t pipeEnd = -1;    // the demo's end: a descriptor, or a Windows handle
+    std::intptr_t child = -1;      // ffmpeg: a process id, or a Windows process handle
+    std::intptr_t jobHandle = -1;  // Windows: the job ffmpeg dies with
     int childStatus = 0;
     bool childEnded = false;
     int videoWidth = 0, videoHeight = 0;
@@ -53,6 +57,10 @@ private:
     std::string target, temporary;
     unsigned int targetMode = 0;  // the permissions the finished video gets
     bool ffmpegEnded(std::string& why);
+    // While the pipe is full: false with the reason once the frame is to be
+    // given up (ffmpeg took nothing for STALL_LIMIT, or a second after a stop was asked).
+    static bool mayWaitOn(std::chrono::steady_clock::time_point lastProgress, const std::function<bool()>& keepWaiting,
+                          std::string& why);
     bool writeFrame(const unsigned char* data, size_t size, const std::function<bool()>& keepWaiting, std::string& why);
     // Waits for ffmpeg (killed at once, or after FINISH_LIMIT); false when it had to be killed.
     bool stopChild(bool killAtOnce);

@@ -103,6 +103,21 @@ rows=$(tr -d '\r' <run.csv 2>/dev/null | awk -F, 'NR > 2 && NF == 9 { n++ } END 
 [ "$exit_status" = 0 ] && grep -q "^  frames        8$" out.txt && [ "$rows" = 8 ] &&
   pass "--benchmark: 8 frames in the summary and 8 CSV rows" ||
   fail "--benchmark ended with $exit_status, $rows rows: $(cat out.txt)"
+
+# --record: frames through a pipe to ffmpeg.exe on the PATH (a stand-in that
+# counts what it gets: Debian has no Windows ffmpeg), the file put in place
+# when it finished; without one on the PATH, refused before the window opens.
+WINEPATH='C:\nowhere' run_demo 120 moatlight.exe --windowed --size 640x480 --quality low --record flight.mp4
+[ "$exit_status" = 1 ] && grep -q "^Error: --record needs ffmpeg, which is not installed (put ffmpeg.exe in a folder on the PATH)$" err.txt &&
+  pass "--record without ffmpeg.exe: refused, exit 1" || fail "--record without ffmpeg.exe: exit $exit_status: $(cat err.txt)"
+mkdir -p "$work/tools"
+cp "$build/stand-in/ffmpeg.exe" "$work/tools/"
+WINEPATH=$(winepath -w "$work/tools") run_demo 300 moatlight.exe --windowed --size 640x480 --quality low \
+  --record flight.mp4 --step 0.25
+[ "$exit_status" = 0 ] && grep -q "^recorded 8 frames to flight.mp4$" out.txt &&
+  [ "$(tr -d '\r' <flight.mp4)" = "rgba 640x480 $((8 * 640 * 480 * 4))" ] && [ -z "$(ls -A . | grep '^\.moatlight-')" ] &&
+  pass "--record: 8 whole frames through the pipe, the video put in place" ||
+  fail "--record: exit $exit_status: $(cat out.txt err.txt flight.mp4 2>/dev/null)"
 mv camera.dat.flight camera.dat
 
 # A stop request (Ctrl+C: Wine turns SIGINT into the console's event) in the

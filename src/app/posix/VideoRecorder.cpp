@@ -21,9 +21,9 @@
 
 namespace {
 
+int descriptor(std::intptr_t end) { return static_cast<int>(end); }
+
 constexpr int WAIT_SLICE_MS = 100;
-// How long ffmpeg may take nothing before a wish to stop gives the frame up.
-constexpr auto GIVE_UP_AFTER = std::chrono::seconds(1);
 
 std::string describeStatus(int status) {
     if (WIFSIGNALED(status)) return "ffmpeg was killed (signal " + std::to_string(WTERMSIG(status)) + ")";
@@ -47,6 +47,8 @@ std::string makeTemporaryBeside(const std::string& path, std::string& why) {
 }
 
 }  // namespace
+
+const char* const VideoRecorder::INSTALL_HINT = "apt-get install ffmpeg";
 
 VideoRecorder::~VideoRecorder() {
     std::string ignored;
@@ -139,14 +141,14 @@ bool VideoRecorder::start(const std::string& ffmpeg, const std::string& path, in
         return false;
     }
     child = pid;
-    pipeFd = fds[1];
+    pipeEnd = fds[1];
     return true;
 }
 
 bool VideoRecorder::ffmpegEnded(std::string& why) {
     if (!childEnded) {
-        const pid_t ended = waitpid(child, &childStatus, WNOHANG);
-        if (ended != child) return false;
+        const pid_t ended = waitpid(static_cast<pid_t>(child), &childStatus, WNOHANG);
+        if (ended != static_cast<pid_t>(child)) return false;
         childEnded = true;
     }
     why = WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0 ? "ffmpeg ended before the video did"
@@ -158,7 +160,7 @@ bool VideoRecorder::writeFrame(const unsigned char* data, size_t left, const std
                                std::string& why) {
     auto lastProgress = std::chrono::steady_clock::now();
     while (left > 0) {
-        const ssize_t n = write(pipeFd, data, left);
+        const ssize_t n = write(descriptor(pipeEnd), data, left);
         if (n > 0) {
             data += n;
             left -= static_cast<size_t>(n);
@@ -177,40 +179,11 @@ bool VideoRecorder::writeFrame(const unsigned char* data, size_t left, const std
             return false;
         }
         // The pipe is full: wait for ffmpeg, a slice at a time.
-        pollfd waiting{pipeFd, POLLOUT, 0};
+        pollfd waiting{descriptor(pipeEnd), POLLOUT, 0};
         poll(&waiting, 1, WAIT_SLICE_MS);
         if (ffmpegEnded(why)) return false;
-        if (std::chrono::steady_clock::now() - lastProgress >= STALL_LIMIT) {
-            why = "ffmpeg took nothing for " + std::to_string(STALL_LIMIT.count()) + " s";
-            return false;
-        }
-        // Asked to stop (Escape, a signal): a frame ffmpeg is still taking is
-        // finished, so the video so far stays whole; one it has stopped taking is given up.
-        const bool stopWanted = keepWaiting && !keepWaiting();
-        if (stopWanted && std::chrono::steady_clock::now() - lastProgress >= GIVE_UP_AFTER) {
-            why = "the recording was ended while ffmpeg took nothing";
-            return false;
-        }
+        if (!mayWaitOn(lastProgress, keepWaiting, why)) return false;
     }
-    return true;
-}
-
-bool VideoRecorder::addFrame(int windowWidth, int windowHeight, const std::function<bool()>& keepWaiting,
-                             std::string& why) {
-    if (pipeFd < 0 || broken) {
-        why = "the recording has stopped";
-        return false;
-    }
-    if (ffmpegEnded(why)) {
-        broken = true;
-        return false;
-    }
-    const CapturedImage image = fitImage(captureFramebuffer(windowWidth, windowHeight), videoWidth, videoHeight);
-    if (!writeFrame(image.rgba.data(), image.rgba.size(), keepWaiting, why)) {
-        broken = true;
-        return false;
-    }
-    ++written;
     return true;
 }
 
@@ -221,7 +194,7 @@ bool VideoRecorder::stopChild(bool killIt) {
         // ffmpeg encodes what is still in the pipe and closes the file; one that
         // takes longer than this is stuck (or stopped) and is killed.
         const auto deadline = std::chrono::steady_clock::now() + FINISH_LIMIT;
-        while (waitpid(child, &childStatus, WNOHANG) != child) {
+        while (waitpid(static_cast<pid_t>(child), &childStatus, WNOHANG) != static_cast<pid_t>(child)) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 inTime = false;
                 break;
@@ -231,8 +204,8 @@ bool VideoRecorder::stopChild(bool killIt) {
         childEnded = inTime;
     }
     if (!childEnded) {
-        kill(child, SIGKILL);
-        while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+        kill(static_cast<pid_t>(child), SIGKILL);
+        while (waitpid(static_cast<pid_t>(child), &childStatus, 0) < 0 && errno == EINTR) {
         }
         childEnded = true;
     }
@@ -242,8 +215,8 @@ bool VideoRecorder::stopChild(bool killIt) {
 
 bool VideoRecorder::finish(std::string& why) {
     if (child <= 0) return false;
-    if (pipeFd >= 0) close(pipeFd);
-    pipeFd = -1;
+    if (pipeEnd >= 0) close(descriptor(pipeEnd));
+    pipeEnd = -1;
     // A broken recording is not waited for: its ffmpeg may be stopped or stuck.
     bool complete = !broken;
     if (!stopChild(broken)) {

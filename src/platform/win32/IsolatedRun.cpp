@@ -19,24 +19,6 @@ constexpr DWORD FIRST_EXCEPTION_CODE = 0xC0000000;
 
 HANDLE handleOf(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
-// One argument as CommandLineToArgvW reads it back: quoted, with the
-// backslashes before a quote doubled.
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 std::wstring ownProgram() {
     std::vector<wchar_t> name(MAX_PATH);
     for (;;) {
@@ -90,8 +72,8 @@ IsolatedTrial::IsolatedTrial(const std::string& workName, const std::string& arg
     : started(std::chrono::steady_clock::now()) {
     const std::wstring program = ownProgram();
     if (program.empty()) return;
-    std::wstring command = quoted(program) + L" " + CHILD_OPTION + L" " + quoted(widen(workName)) + L" " +
-                           quoted(widen(argument));
+    std::wstring command = quotedArgument(program) + L" " + CHILD_OPTION + L" " + quotedArgument(widen(workName)) +
+                           L" " + quotedArgument(widen(argument));
     // The child dies with the program, whatever ends it: the job is closed with the
     // program's last handle.
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);

@@ -10,3 +10,7 @@ std::string narrow(const std::wstring& text);
 
 // The system's own words for an error code (GetLastError), without the line break.
 std::string systemMessage(DWORD code);
+
+// One argument of a command line, quoted as CommandLineToArgvW and the C
+// runtime read it back (backslashes before a quote doubled).
+std::wstring quotedArgument(const std::wstring& argument);
