@@ -31,8 +31,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The Linux build makes Data and the flight.
-bash scripts/build.sh --demo
+# The Linux build makes Data and the flight (and, for the tests, the frame comparer).
+if $run_tests; then
+  bash scripts/build.sh
+else
+  bash scripts/build.sh --demo
+fi
 
 started=$SECONDS
 key=$( (cat scripts/windows/sources.txt scripts/windows/dependencies.sh cmake/mingw-w64.cmake \
