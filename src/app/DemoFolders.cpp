@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/PathUtil.h"
 #include "render/GViewpoint.h"
 
 namespace fs = std::filesystem;
@@ -26,15 +27,15 @@ DemoFolders& running() {
 
 std::string absolute(const std::string& path) {
     std::error_code ec;
-    const fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    return ec ? path : full.string();
+    const fs::path full = fs::weakly_canonical(fs::absolute(pathFromText(path), ec), ec);
+    return ec ? path : textOf(full);
 }
 
 // Whether folder holds a Data folder; why, when the folder is there but
 // cannot be looked into (no permission, a loop of links), is not empty.
 bool holdsData(const std::string& folder, std::string& why) {
     std::error_code ec;
-    const bool holds = fs::is_directory(fs::path(folder) / "Data", ec);
+    const bool holds = fs::is_directory(pathFromText(folder) / "Data", ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) why = ec.message();
     return holds;
 }
@@ -43,7 +44,7 @@ bool holdsData(const std::string& folder, std::string& why) {
 
 std::string DemoFolders::shown(const std::string& path) const {
     const bool bare = data == started && (path == VIEWPOINT_FILE || path == LOOK_SETTINGS_FILE);
-    return bare ? path : (fs::path(data) / path).lexically_normal().string();
+    return bare ? path : textOf((pathFromText(data) / pathFromText(path)).lexically_normal());
 }
 
 std::string findDataFolder(const std::string& named, const std::vector<std::string>& candidates,
@@ -66,7 +67,7 @@ namespace {
 std::vector<std::string> installedDataFolders() {
     std::vector<std::string> folders;
     if (const std::string bin = programFolder(); !bin.empty())
-        folders.push_back((fs::path(bin) / MOATLIGHT_DATA_FROM_BIN).lexically_normal().string());
+        folders.push_back(textOf((pathFromText(bin) / MOATLIGHT_DATA_FROM_BIN).lexically_normal()));
     folders.push_back(MOATLIGHT_INSTALLED_DATA);
     if (const std::string registered = registeredInstallFolder(); !registered.empty()) folders.push_back(registered);
     return folders;
@@ -76,7 +77,7 @@ std::vector<std::string> installedDataFolders() {
 
 std::vector<std::string> defaultDataCandidates() {
     std::error_code ec;
-    std::vector<std::string> candidates{fs::current_path(ec).string()};
+    std::vector<std::string> candidates{textOf(fs::current_path(ec))};
     if (const std::string bin = programFolder(); !bin.empty()) candidates.push_back(bin);
     for (const std::string& folder : installedDataFolders()) candidates.push_back(folder);
     return candidates;
@@ -94,8 +95,8 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     DemoFolders folders;
     folders.data = dataFolder;
     folders.started = startedIn;
-    const std::string own = userHome.empty() ? "" : (fs::path(userHome) / "moatlight").string();
-    folders.userScreenshots = own.empty() ? "" : (fs::path(own) / SCREENSHOT_FOLDER).string();
+    const std::string own = userHome.empty() ? "" : textOf(pathFromText(userHome) / "moatlight");
+    folders.userScreenshots = own.empty() ? "" : textOf(pathFromText(own) / SCREENSHOT_FOLDER);
     if (!installed && folderIsWritable(dataFolder)) {
         // The user's own data folder: camera.dat and the screenshots in it, as always.
         folders.viewpointsRead = folders.viewpointsSaved = VIEWPOINT_FILE;
@@ -105,19 +106,19 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     // Nothing is ever written into a data folder that is not the user's (an
     // installed one, whoever runs the demo): the pictures go to the working
     // folder, or to the user's folder when that is the data folder itself.
-    folders.screenshots = startedIn != dataFolder ? (fs::path(startedIn) / SCREENSHOT_FOLDER).string()
+    folders.screenshots = startedIn != dataFolder ? textOf(pathFromText(startedIn) / SCREENSHOT_FOLDER)
                                                   : folders.userScreenshots;
     folders.viewpointsRead = VIEWPOINT_FILE;
     if (own.empty()) {
         folders.viewpointsSaved = folders.lookSettings = "";  // nowhere to save: Enter and the panel say so
         return folders;
     }
-    const std::string copy = (fs::path(own) / VIEWPOINT_FILE).string();
+    const std::string copy = textOf(pathFromText(own) / VIEWPOINT_FILE);
     std::error_code ec;
-    if (fs::exists(copy, ec)) folders.viewpointsRead = copy;
+    if (fs::exists(pathFromText(copy), ec)) folders.viewpointsRead = copy;
     folders.viewpointsSaved = copy;
-    folders.lookSettings = (fs::path(own) / LOOK_SETTINGS_FILE).string();
-    folders.viewpointsSeed = (fs::path(dataFolder) / VIEWPOINT_FILE).string();
+    folders.lookSettings = textOf(pathFromText(own) / LOOK_SETTINGS_FILE);
+    folders.viewpointsSeed = textOf(pathFromText(dataFolder) / VIEWPOINT_FILE);
     return folders;
 }
 

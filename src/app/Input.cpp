@@ -13,6 +13,7 @@
 #include "app/InputSource.h"
 #include "hud/GTextRenderer.h"
 #include "objects/GCamera.h"
+#include "platform/PathUtil.h"
 #include "render/GScene.h"
 #include "render/GViewpoint.h"
 
@@ -33,7 +34,7 @@ namespace {
 bool makeCopyFolder(const DemoFolders& folders, std::string& why) {
     if (folders.viewpointsSeed.empty()) return true;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(folders.viewpointsSaved).parent_path(), ec);
+    std::filesystem::create_directories(pathFromText(folders.viewpointsSaved).parent_path(), ec);
     if (ec) why = ec.message();
     return !ec;
 }

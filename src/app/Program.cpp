@@ -19,13 +19,14 @@
 #include "app/Input.h"
 #include "app/RunOutputs.h"
 #include "app/SoftwareRenderer.h"
-#include "app/panel/LookFile.h"
 #include "app/Startup.h"
+#include "app/panel/LookFile.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/Console.h"
 #include "platform/GlDebug.h"
 #include "platform/GlResources.h"
+#include "platform/PathUtil.h"
 #include "platform/StopSignals.h"
 #include "render/GScene.h"
 #include "sound/GSoundManager.h"
@@ -160,7 +161,7 @@ void printEndReports(const LaunchOptions& options, long framesDrawn) {
 int enterDataFolder(LaunchOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string started = fs::weakly_canonical(fs::current_path(ec), ec).string();
+    const std::string started = textOf(fs::weakly_canonical(fs::current_path(ec), ec));
     std::string named = options.dataFolder;
     if (const char* environment = std::getenv("MOATLIGHT_DATA"); named.empty() && environment != nullptr)
         named = environment;
@@ -176,10 +177,10 @@ int enterDataFolder(LaunchOptions& options) {
     }
     if (data != started) {
         for (std::string* path : {&options.screenshotPath, &options.benchmarkCsv, &options.recordPath}) {
-            if (!path->empty()) *path = (fs::path(started) / *path).string();
+            if (!path->empty()) *path = textOf(pathFromText(started) / pathFromText(*path));
         }
         std::error_code moved;
-        fs::current_path(data, moved);
+        fs::current_path(pathFromText(data), moved);
         if (moved) {
             std::cerr << "Error: cannot work in the data folder " << data << " (" << moved.message() << ")"
                       << std::endl;

@@ -6,6 +6,7 @@
 
 #include "app/DemoFolders.h"
 #include "hud/GTextRenderer.h"
+#include "platform/PathUtil.h"
 #include "platform/ScreenCapture.h"
 #include "platform/ScreenshotFiles.h"
 
@@ -28,7 +29,7 @@ std::string saveScreenshotOfFrame(int width, int height) {
             return path;
         }
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);  // not an empty file left behind
+        std::filesystem::remove(pathFromText(path), ignored);  // not an empty file left behind
         why = "cannot write " + path + " (" + problem + ")";
     }
     std::cerr << "Error: the screenshot was not saved: " << why << std::endl;

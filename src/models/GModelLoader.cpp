@@ -19,6 +19,7 @@
 #include "objects/GTextureCache.h"
 #include "platform/ImageReader.h"
 #include "platform/IsolatedRun.h"
+#include "platform/PathUtil.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ StartedImports& startedImports() {
 // something writes to it (or for ever): only regular files are read.
 bool existsButIsNoFile(const std::string& path) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(pathFromText(path), error);
     return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 

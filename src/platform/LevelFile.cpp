@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/PathUtil.h"
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
@@ -30,7 +31,7 @@ std::uint64_t getLittleEndian(const std::uint8_t* bytes, int count) {
 }  // namespace
 
 std::string levelFileFor(const std::string& imagePath) {
-    return std::filesystem::path(imagePath).replace_extension(".mips").string();
+    return textOf(pathFromText(imagePath).replace_extension(".mips"));
 }
 
 bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why) {

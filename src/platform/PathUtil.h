@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // Data paths are written with backslashes ("Data\Models\castle\stone.tga"); this turns
@@ -10,3 +11,10 @@ std::string lowercaseExtension(const std::string& path);
 // The folder a path names its file in: "Data/Models" for "Data/Models/a.obj",
 // "/" for "/a", and "" for a bare name.
 std::string folderOf(const std::string& path);
+
+// A path from the demo's text, which is UTF-8, and back to it. The system's
+// own narrow spelling may be another (on Windows the standard library reads a
+// narrow path byte by byte), so a path that holds a user's name never goes
+// through it.
+std::filesystem::path pathFromText(const std::string& utf8);
+std::string textOf(const std::filesystem::path& path);

@@ -155,6 +155,18 @@ shots=$(ls screenshots/moatlight-*.png 2>/dev/null | wc -l)
   pass "F12 saved $(ls screenshots), Enter added line $((lines_before + 1)) to camera.dat" ||
   fail "F12 and Enter: $shots pictures, camera.dat has $(wc -l <camera.dat) lines: $(cat out.txt)"
 
+# A folder whose name is not ASCII (a user's name, say), the demo started from
+# elsewhere: it finds its data beside itself and writes where it was started.
+named=$work/Jörg
+cp -r "$copy" "$named"
+mkdir -p "$work/started"
+cd "$work/started"
+run_demo 300 "$named/moatlight.exe" --windowed --frames 3 --screenshot shot.png
+[ "$exit_status" = 0 ] && grep -q "^Reading the demo's data from .*Jörg$" out.txt && [ -s shot.png ] &&
+  pass "from a folder named Jörg: its data found, the picture written where it was started" ||
+  fail "from a folder named Jörg: exit $exit_status: $(cat out.txt err.txt)"
+cd "$copy"
+
 # Without its Data folder: one line that says where it looked, and exit 2.
 mkdir "$work/alone"
 cp moatlight.exe OpenAL32.dll libalut.dll "$work/alone/"

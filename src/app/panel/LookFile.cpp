@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/PathUtil.h"
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
@@ -135,7 +136,7 @@ std::string formatLookSettings(const LookSettings& look) {
 void readLookFile(const std::string& path, const std::string& shownName, LookSettings& look,
                   std::vector<std::string>& warnings) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(pathFromText(path), ec))) return;
     std::string text, why;
     if (!readRegularFile(path, MAX_LOOK_FILE_BYTES, text, why)) {
         warnings.push_back("Warning: cannot read " + shownName + " (" + why + "); the look stays as tuned");
@@ -146,7 +147,7 @@ void readLookFile(const std::string& path, const std::string& shownName, LookSet
 
 bool writeLookFile(const std::string& path, const LookSettings& look, std::string& why) {
     std::error_code ec;
-    const auto folder = std::filesystem::path(path).parent_path();
+    const auto folder = pathFromText(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     return writeWholeFile(path, formatLookSettings(look), why);
 }

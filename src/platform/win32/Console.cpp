@@ -38,6 +38,8 @@ void setColorMode(ColorMode mode) { colorMode = mode; }
 void setErrorBoxesShown(bool shown) { errorBoxesShown = shown; }
 
 void keepStandardStreamsOpen() {
+    // The program's text is UTF-8 (its manifest says so): the console shows it as such.
+    SetConsoleOutputCP(CP_UTF8);
     // A program started without standard streams writes into nothing, not into a
     // file it opens later.
     for (auto [stream, mode] : {std::pair{stdin, "r"}, std::pair{stdout, "w"}, std::pair{stderr, "w"}}) {
