@@ -155,6 +155,12 @@ shots=$(ls screenshots/moatlight-*.png 2>/dev/null | wc -l)
   pass "F12 saved $(ls screenshots), Enter added line $((lines_before + 1)) to camera.dat" ||
   fail "F12 and Enter: $shots pictures, camera.dat has $(wc -l <camera.dat) lines: $(cat out.txt)"
 
+# moatlight-modelinfo reads the dancer through the loader (its trial import a
+# child process) as it does on Linux.
+run_demo 120 moatlight-modelinfo.exe Data/Models/Characters/Dwarf.x --scale 0.2 --root 1
+[ "$exit_status" = 0 ] && grep -qxF "meshes: 8" out.txt && grep -qxF "bones: 20" out.txt &&
+  pass "moatlight-modelinfo: the dwarf's 8 meshes and 20 bones" || fail "moatlight-modelinfo: exit $exit_status: $(cat out.txt err.txt)"
+
 # A folder whose name is not ASCII (a user's name, say), the demo started from
 # elsewhere: it finds its data beside itself and writes where it was started.
 named=$work/Jörg
