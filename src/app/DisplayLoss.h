@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // The X server going away (killed, a remote session dropped) ends the run
 // like SIGHUP: what the run measured or recorded so far is kept, then one
@@ -13,3 +14,7 @@ constexpr int DISPLAY_LOST_EXIT = 1;
 // whenDisplayIsLost), which must not touch the window, the GL or the X server.
 void watchForDisplayLoss();
 void whenDisplayIsLost(std::function<void()> keep);
+
+// When the window could not open: a line that says there is no display and
+// how to run without one, or empty when a display was there to use.
+std::string missingDisplayAdvice();

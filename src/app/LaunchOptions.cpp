@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include "platform/PathUtil.h"
+#include "platform/ScreenCapture.h"
 #include "render/QualitySettings.h"
 
 #include <algorithm>
@@ -60,6 +62,76 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// Every option, and whether it takes a value (which --name=value may give).
+struct OptionName {
+    const char* name;
+    bool takesValue;
+};
+constexpr OptionName OPTIONS[] = {
+    {.name = "--windowed", .takesValue = false},     {.name = "--fullscreen", .takesValue = false},
+    {.name = "--size", .takesValue = true},          {.name = "--frames", .takesValue = true},
+    {.name = "--screenshot", .takesValue = true},    {.name = "--viewpoint", .takesValue = true},
+    {.name = "--step", .takesValue = true},          {.name = "--quality", .takesValue = true},
+    {.name = "--report-camera", .takesValue = false}, {.name = "--trace", .takesValue = false},
+    {.name = "--gl-debug", .takesValue = false},     {.name = "--report-resources", .takesValue = false},
+    {.name = "--press", .takesValue = true},         {.name = "--benchmark", .takesValue = true},
+    {.name = "--record", .takesValue = true},        {.name = "--data", .takesValue = true},
+    {.name = "--help", .takesValue = false},         {.name = "--version", .takesValue = false},
+};
+
+// The containers a recording may name (the ones ffmpeg writes raw video into).
+constexpr const char* VIDEO_EXTENSIONS[] = {".mp4", ".mkv", ".webm", ".mov", ".avi", ".m4v"};
+
+const OptionName* findOption(const std::string& name) {
+    for (const OptionName& option : OPTIONS) {
+        if (name == option.name) return &option;
+    }
+    return nullptr;
+}
+
+// Letters to change, add or drop to turn one word into the other.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The option a misspelt one most likely meant, or empty when none is near.
+std::string nearestOption(const std::string& word) {
+    constexpr std::size_t FARTHEST = 3;
+    std::string nearest;
+    std::size_t best = FARTHEST + 1;
+    for (const OptionName& option : OPTIONS) {
+        const std::size_t distance = editDistance(word, option.name);
+        if (distance < best) {
+            best = distance;
+            nearest = option.name;
+        }
+    }
+    return nearest;
+}
+
+bool isVideoFileName(const std::string& path) {
+    const std::string extension = lowercaseExtension(path);
+    return std::any_of(std::begin(VIDEO_EXTENSIONS), std::end(VIDEO_EXTENSIONS),
+                       [&](const char* known) { return extension == known; });
+}
+
+std::string videoExtensions() {
+    std::string list;
+    for (const char* extension : VIDEO_EXTENSIONS) list += (list.empty() ? "" : ", ") + std::string(extension);
+    return list;
+}
+
 LaunchOptions invalid(std::string why) {
     LaunchOptions options;
     options.action = LaunchOptions::Action::Invalid;
@@ -69,7 +141,21 @@ LaunchOptions invalid(std::string why) {
 
 }  // namespace
 
-LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
+LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
+    // --name=value is --name value.
+    std::vector<std::string> args;
+    for (const std::string& arg : given) {
+        const std::size_t equals = arg.find('=');
+        if (!arg.starts_with("--") || equals == std::string::npos) {
+            args.push_back(arg);
+            continue;
+        }
+        const std::string name = arg.substr(0, equals);
+        const OptionName* option = findOption(name);
+        if (option != nullptr && !option->takesValue) return invalid(name + " takes no value");
+        args.push_back(name);
+        if (option != nullptr) args.push_back(arg.substr(equals + 1));
+    }
     LaunchOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -139,6 +225,10 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--record needs a video file name, for example flight.mp4");
             }
+            if (!isVideoFileName(args[i + 1])) {
+                return invalid("--record writes a video whose name ends in " + videoExtensions() + ", not '" +
+                               args[i + 1] + "'");
+            }
             options.recordPath = args[++i];
         } else if (arg == "--data") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -149,9 +239,13 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
             }
+            if (!isPictureFileName(args[i + 1])) {
+                return invalid("--screenshot writes .png, .jpg or .jpeg (JPEG) files, not '" + args[i + 1] + "'");
+            }
             options.screenshotPath = args[++i];
         } else {
-            return invalid("unknown option '" + arg + "'");
+            const std::string nearest = arg.starts_with("-") ? nearestOption(arg) : "";
+            return invalid("unknown option '" + arg + "'" + (nearest.empty() ? "" : " (did you mean " + nearest + "?)"));
         }
     }
     if (!options.screenshotPath.empty() && options.frameLimit == 0) {
@@ -162,15 +256,15 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& args) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--data DIR] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png|.jpg] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--data DIR] [--help] [--version]\n"
            "  --windowed   open a window instead of going fullscreen (F11 switches at run time)\n"
            "  --fullscreen go fullscreen (the default)\n"
            "  --size WIDTHxHEIGHT\n"
            "               the window's size, or the screen mode asked for fullscreen\n"
            "               (default 1280x1024; 800x600 and 800\xC3\x97" "600 both work)\n"
            "  --frames N   end by itself after N frames (exit code 0)\n"
-           "  --screenshot FILE.png\n"
-           "               save the last of the --frames N frames as PNG\n"
+           "  --screenshot FILE.png|FILE.jpg\n"
+           "               save the last of the --frames N frames as PNG (or JPEG for .jpg)\n"
            "  --viewpoint N\n"
            "               start the opening flight at viewpoint N of camera.dat\n"
            "  --step SECONDS\n"
@@ -196,7 +290,8 @@ void printUsage(std::ostream& out) {
            "               figures and the GPU time of each pass; FILE.csv gets one row per frame\n"
            "  --record FILE.mp4\n"
            "               a video of the opening flight at a fixed step (1/30 s unless --step),\n"
-           "               every frame encoded by ffmpeg; the demo ends with the flight\n"
+           "               every frame encoded by ffmpeg into .mp4, .mkv, .webm, .mov, .avi or\n"
+           "               .m4v; the demo ends with the flight\n"
            "  --data DIR   read Data and camera.dat from DIR (also MOATLIGHT_DATA=DIR); by\n"
            "               default the working folder when it holds Data, else the folder\n"
            "               beside the program, else the installed data folder\n"

@@ -63,14 +63,7 @@ int startDemo(const LaunchOptions& options, const QualitySettings& quality) {
     app.requestedHeight = options.height;
     if (initialize(options.fullscreen) != 0) {
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
-        const char* display = std::getenv("DISPLAY");
-        const bool recording = !options.recordPath.empty();
-        if ((options.benchmark || recording) && (display == nullptr || *display == '\0')) {
-            std::cerr << "Without a display, run it on a virtual one from the build folder: ../tests/with-xvfb.sh "
-                         "./moatlight "
-                      << (recording ? "--record FILE.mp4" : "--benchmark [FILE.csv]")
-                      << " (a recording also: bash scripts/run.sh --video)" << std::endl;
-        }
+        if (const std::string advice = missingDisplayAdvice(); !advice.empty()) std::cerr << advice << std::endl;
         return 999;
     }
     return 0;

@@ -21,7 +21,7 @@ namespace {
 bool saveFrame(const GApplication& app, const std::string& path) {
     const CapturedImage image = captureFramebuffer(app.width, app.height);
     std::string why;
-    if (!writePng(image, path, why)) {
+    if (!writePictureFile(image, path, why)) {
         std::cerr << "Error: could not write the screenshot " << path << " (" << why << ")" << std::endl;
         return false;
     }

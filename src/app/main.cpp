@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
             std::cout << "moatlight " << MOATLIGHT_VERSION << "\n";
             return 0;
         case LaunchOptions::Action::Invalid:
-            std::cerr << "moatlight: " << options.error << "\n";
-            printUsage(std::cerr);
+            // The mistake and where to read more: the whole help would scroll it away.
+            std::cerr << "moatlight: " << options.error << "\nsee moatlight --help\n";
             return 2;
         case LaunchOptions::Action::Run:
             break;

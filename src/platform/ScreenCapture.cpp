@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/PathUtil.h"
 #include "platform/WholeFile.h"
 
 CapturedImage captureFramebuffer(int width, int height) {
@@ -46,18 +47,44 @@ CapturedImage fitImage(const CapturedImage& image, int width, int height) {
     return fitted;
 }
 
-bool writePng(const CapturedImage& image, const std::string& path, std::string& why) {
+namespace {
+
+enum class PictureFormat { Png, Jpeg };
+
+bool writePicture(const CapturedImage& image, PictureFormat format, const std::string& path, std::string& why) {
     // A screenshot is an opaque picture, whatever alpha the framebuffer kept.
     std::vector<std::uint8_t> opaque = image.rgba;
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
     // Encoded in memory first, so that the file is written in one checked piece.
-    std::string png;
+    std::string encoded;
     const auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
-    if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, opaque.data(), image.width * 4) == 0) {
+    const int done = format == PictureFormat::Png
+                         ? stbi_write_png_to_func(append, &encoded, image.width, image.height, 4, opaque.data(),
+                                                  image.width * 4)
+                         : stbi_write_jpg_to_func(append, &encoded, image.width, image.height, 4, opaque.data(),
+                                                  JPEG_QUALITY);
+    if (done == 0) {
         why = "the picture could not be encoded";
         return false;
     }
-    return writeWholeFile(path, png, why);
+    return writeWholeFile(path, encoded, why);
+}
+
+}  // namespace
+
+bool writePng(const CapturedImage& image, const std::string& path, std::string& why) {
+    return writePicture(image, PictureFormat::Png, path, why);
+}
+
+bool isPictureFileName(const std::string& path) {
+    const std::string extension = lowercaseExtension(path);
+    return extension.empty() || extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
+bool writePictureFile(const CapturedImage& image, const std::string& path, std::string& why) {
+    const std::string extension = lowercaseExtension(path);
+    return writePicture(image, extension == ".jpg" || extension == ".jpeg" ? PictureFormat::Jpeg : PictureFormat::Png,
+                        path, why);
 }

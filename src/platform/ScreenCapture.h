@@ -19,3 +19,11 @@ CapturedImage captureFramebuffer(int width, int height);
 CapturedImage fitImage(const CapturedImage& image, int width, int height);
 // Writes the image as PNG, whole or not at all; false with the reason in why.
 bool writePng(const CapturedImage& image, const std::string& path, std::string& why);
+
+// JPEG's quality (1 to 100): above what the eye tells from the PNG.
+constexpr int JPEG_QUALITY = 95;
+// Whether path names a picture file the demo writes: .png, or .jpg and .jpeg
+// (JPEG); a name without an extension (a device, say) gets PNG.
+bool isPictureFileName(const std::string& path);
+// The picture as its name says (JPEG for .jpg and .jpeg, PNG otherwise), written whole.
+bool writePictureFile(const CapturedImage& image, const std::string& path, std::string& why);

@@ -38,6 +38,8 @@ TEST(LaunchOptions, ArgumentTable) {
         {{"--step", "-1"}, Action::Invalid, true, 0},
         {{"--step", "0.1s"}, Action::Invalid, true, 0},
         {{"--step", "11"}, Action::Invalid, true, 0},
+        {{"--frames=3"}, Action::Run, true, 3},
+        {{"--windowed=yes"}, Action::Invalid, true, 0},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -128,6 +130,39 @@ TEST(SoftwareRenderer, RecognisesRenderersThatRunOnTheCpu) {
     EXPECT_FALSE(isSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
     EXPECT_FALSE(isSoftwareRenderer("NVIDIA GeForce GTX 1060/PCIe/SSE2"));
     EXPECT_FALSE(isSoftwareRenderer(""));
+}
+
+// A mistake's one line says what was wrong, with the option meant when it was misspelt.
+TEST(LaunchOptions, MistakesSayWhatWasMeant) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: the options are accepted
+    };
+    const Case cases[] = {
+        {{"--qualty", "low"}, "unknown option '--qualty' (did you mean --quality?)"},
+        {{"--windowd"}, "unknown option '--windowd' (did you mean --windowed?)"},
+        {{"--xyzzy"}, "unknown option '--xyzzy'"},
+        {{"camera.dat"}, "unknown option 'camera.dat'"},
+        {{"--windowed=yes"}, "--windowed takes no value"},
+        {{"--quality=low"}, ""},
+        {{"--frames=2", "--screenshot=shot.jpg"}, ""},
+        {{"--frames", "2", "--screenshot", "shot.JPEG"}, ""},
+        {{"--frames", "2", "--screenshot", "/dev/full"}, ""},
+        {{"--frames", "2", "--screenshot", "shot.bmp"},
+         "--screenshot writes .png, .jpg or .jpeg (JPEG) files, not 'shot.bmp'"},
+        {{"--record", "vid"}, "--record writes a video whose name ends in .mp4, .mkv, .webm, .mov, .avi, .m4v, not 'vid'"},
+        {{"--record=flight.mkv"}, ""},
+        {{"--benchmark=run.csv"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const LaunchOptions o = LaunchOptions::parse(c.args);
+        EXPECT_EQ(o.action, c.error.empty() ? Action::Run : Action::Invalid);
+        EXPECT_EQ(o.error, c.error);
+    }
+    EXPECT_EQ(LaunchOptions::parse({"--quality=low"}).quality, "low");
+    EXPECT_EQ(LaunchOptions::parse({"--benchmark=run.csv"}).benchmarkCsv, "run.csv");
+    EXPECT_EQ(LaunchOptions::parse({"--record=flight.mkv"}).recordPath, "flight.mkv");
 }
 
 TEST(LaunchOptions, UsageNamesEveryOption) {

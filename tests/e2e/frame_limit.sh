@@ -10,6 +10,10 @@ for mode in "" "--windowed"; do
   [ "$exit_status" = 0 ] || fail "'--frames 3 $mode' ended with $exit_status"
   expect_in_order out.txt "initialized glfw..." "glfw window opened..." "initialized glew..." || exit 1
 done
+# A screenshot named .jpg is a JPEG, one named .png a PNG.
+run_demo 60 --windowed --quality low --frames 2 --screenshot shot.jpg
+[ "$exit_status" = 0 ] && [ "$(head -c 3 shot.jpg | od -An -tx1 | tr -d ' \n')" = ffd8ff ] ||
+  fail "--screenshot shot.jpg: exit $exit_status, not a JPEG"
 # The low quality preset runs too, and then nothing points at it.
 run_demo 60 --windowed --quality low --frames 3
 [ "$exit_status" = 0 ] || fail "'--quality low' ended with $exit_status"

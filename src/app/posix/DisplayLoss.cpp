@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -33,3 +34,10 @@ int onDisplayLost(Display*) {
 void watchForDisplayLoss() { XSetIOErrorHandler(onDisplayLost); }
 
 void whenDisplayIsLost(std::function<void()> keep) { keepWhatWasMade() = std::move(keep); }
+
+std::string missingDisplayAdvice() {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') return "";
+    return "Without a display (DISPLAY is not set), run it on a virtual one: xvfb-run -a moatlight [OPTIONS] "
+           "(from the source folder, bash scripts/run.sh renders its shots and video headless)";
+}

@@ -6,3 +6,6 @@
 void watchForDisplayLoss() {}
 
 void whenDisplayIsLost(std::function<void()>) {}
+
+// A Windows desktop is always there to open a window on.
+std::string missingDisplayAdvice() { return ""; }
