@@ -1,5 +1,7 @@
 #include "platform/TextFields.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,7 +28,18 @@ float readFloatField(const char* line, std::size_t& pos) {
         if (n < sizeof text - 1) text[n++] = line[pos];
         ++pos;
     }
-    return static_cast<float>(std::atof(text));
+    // from_chars reads the same on every system ("nan" and "inf" included) and
+    // in any locale; like atof, a word that is no number is 0, and a number
+    // beyond a float's range is infinite (one too small for it, 0).
+    const char* begin = text[0] == '+' ? text + 1 : text;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(begin, text + n, value);
+    if (error == std::errc::result_out_of_range) {
+        const char* exponent = std::strpbrk(begin, "eE");
+        if (exponent != nullptr && exponent < end && exponent[1] == '-') return 0.0f;
+        return begin[0] == '-' ? -HUGE_VALF : HUGE_VALF;
+    }
+    return error == std::errc() ? static_cast<float>(value) : 0.0f;
 }
 
 void readPathField(const char* line, std::size_t& pos, char* out, std::size_t outSize) {

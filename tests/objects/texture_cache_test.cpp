@@ -62,9 +62,11 @@ TEST_F(TextureCache, OneTexturePerPathString) {
     const int first = cache.loadTexture(path, READ_BUILD_MIPMAPS);
     EXPECT_GT(first, 0);
     EXPECT_EQ(cache.loadTexture(path, READ_ORIGIN_UL), first);
-    // Another spelling of the same file is another key and another texture.
+    // Another spelling of the same file (its last separator the other slash,
+    // which either system opens) is another key and another texture.
     std::string backslashed = path;
-    backslashed[backslashed.rfind('/')] = '\\';
+    const std::size_t separator = backslashed.find_last_of("/\\");
+    backslashed[separator] = backslashed[separator] == '/' ? '\\' : '/';
     const int second = cache.loadTexture(backslashed, READ_BUILD_MIPMAPS);
     EXPECT_GT(second, 0);
     EXPECT_NE(second, first);

@@ -62,20 +62,20 @@ wait_for_line() {  # FILE TEXT LIMIT
   done
 }
 
-# The unit tests of the portable parts and of the Windows side.
+# The portable folder, as unpacked from the zip.
+copy=$work/portable
+cp -r "$portable" "$copy"
+cd "$copy"
+
+# The unit tests, in the portable folder (the GL tests read its Data).
 for test in "$build"/*_tests.exe; do
-  if (cd "$build" && timeout 300 wine "$test" --gtest_brief=1 >"$work/unit.txt" 2>&1); then
+  if timeout 300 wine "$test" --gtest_brief=1 >"$work/unit.txt" 2>&1; then
     pass "$(basename "$test") ($(grep -o '[0-9]* tests\? from' "$work/unit.txt" | tail -1 | cut -d' ' -f1) tests)"
   else
     fail "$(basename "$test")"
     cat "$work/unit.txt" >&2
   fi
 done
-
-# The portable folder, as unpacked from the zip.
-copy=$work/portable
-cp -r "$portable" "$copy"
-cd "$copy"
 run_demo 300 moatlight.exe --windowed --frames 3
 [ "$exit_status" = 0 ] && expect_in_order out.txt "initialized glfw..." "glfw window opened..." "initialized glew..." \
   "Using technique Lit." "Using technique Bloom." "Camera speed at 150" &&
