@@ -1,5 +1,6 @@
 #include "app/LaunchOptions.h"
 
+#include "app/DebugKeys.h"
 #include "platform/PathUtil.h"
 #include "platform/ScreenCapture.h"
 #include "render/QualitySettings.h"
@@ -77,6 +78,19 @@ constexpr OptionName OPTIONS[] = {
     {.name = "--press", .takesValue = true},         {.name = "--benchmark", .takesValue = true},
     {.name = "--record", .takesValue = true},        {.name = "--data", .takesValue = true},
     {.name = "--help", .takesValue = false},         {.name = "--version", .takesValue = false},
+};
+
+// The keys that fly the camera, before the function keys' table.
+struct FlightKey {
+    const char* name;
+    const char* action;
+};
+constexpr FlightKey FLIGHT_KEYS[] = {
+    {.name = "arrow keys", .action = "fly forward, back, left, right"},
+    {.name = "mouse", .action = "look around (while the control panel is closed)"},
+    {.name = "Page Up/Down", .action = "camera speed up / down"},
+    {.name = "Enter", .action = "append the current camera pose to camera.dat"},
+    {.name = "Delete", .action = "print the camera path position"},
 };
 
 // The containers a recording may name (the ones ffmpeg writes raw video into).
@@ -298,4 +312,17 @@ void printUsage(std::ostream& out) {
            "  --help       show this text\n"
            "  --version    show the version\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";
+    printKeys(out);
+}
+
+void printKeys(std::ostream& out) {
+    const auto row = [&out](const std::string& key, std::string action) {
+        // The README's wording, without its code marks.
+        action.erase(std::remove(action.begin(), action.end(), '`'), action.end());
+        out << "  " << key << std::string(key.size() < 13 ? 13 - key.size() : 1, ' ') << action << "\n";
+    };
+    out << "Keys:\n";
+    for (const FlightKey& key : FLIGHT_KEYS) row(key.name, key.action);
+    for (const DebugKey& key : debugKeys()) row(key.name, key.action);
+    row("Escape", "quit");
 }

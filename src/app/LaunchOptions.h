@@ -38,3 +38,5 @@ struct LaunchOptions {
 };
 
 void printUsage(std::ostream& out);
+// The keys, as the README's key table lists them (the end of printUsage).
+void printKeys(std::ostream& out);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/DebugKeys.h"
 #include "app/LaunchOptions.h"
 #include "app/SoftwareRenderer.h"
 #include "render/QualitySettings.h"
@@ -171,6 +172,21 @@ TEST(LaunchOptions, UsageNamesEveryOption) {
     for (const char* option : {"--windowed", "--frames N", "--screenshot", "--step", "--report-camera", "--trace", "--press", "--quality", "--help", "--version"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
+}
+
+// --help ends with every key of the key table, the panel's included.
+TEST(LaunchOptions, UsageListsTheKeys) {
+    std::ostringstream out;
+    printUsage(out);
+    const std::string usage = out.str();
+    const std::size_t keys = usage.find("\nKeys:\n");
+    ASSERT_NE(keys, std::string::npos);
+    for (const DebugKey& key : debugKeys()) {
+        EXPECT_NE(usage.find("\n  " + std::string(key.name) + " ", keys), std::string::npos) << key.name;
+    }
+    EXPECT_NE(usage.find("\n  Tab          control panel", keys), std::string::npos);
+    EXPECT_NE(usage.find("\n  Escape       quit\n", keys), std::string::npos);
+    EXPECT_EQ(usage.find('`'), std::string::npos);
 }
 
 TEST(LaunchOptions, BenchmarkAndRecordingTakeAFixedStep) {
