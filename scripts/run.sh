@@ -12,13 +12,15 @@
 # MOATLIGHT_NO_SETUP=1 skips the set-up and build, MOATLIGHT_BUILD_DIR names
 # another build folder and MOATLIGHT_SHOTS_DIR another folder for the shots.
 set -euo pipefail
+started=$PWD
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 [ -n "${MOATLIGHT_NO_SETUP:-}" ] || bash scripts/build.sh --demo
 build=${MOATLIGHT_BUILD_DIR:-$root/build}
 
-# The demo's options that take a value, so that a value is never read as a shot.
-with_value=" --size --frames --screenshot --viewpoint --step --quality --press --record "
+# The demo's options that take a value, from the demo's own table, so that a
+# value is never read as a shot.
+with_value=" $("$build/moatlight" --list-options | awk '$2 == "value" { printf "%s ", $1 }') "
 video= options=() shots=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -26,6 +28,10 @@ while [ $# -gt 0 ]; do
     --benchmark)
       options+=("$1")
       if [ $# -gt 1 ] && [[ $2 == *.csv ]]; then options+=("$2"); shift; fi ;;
+    --data)
+      # The demo runs in the build folder: the data folder is named whole.
+      options+=("$1")
+      if [ $# -gt 1 ]; then options+=("$(cd "$started" && realpath -m -- "$2")"); shift; fi ;;
     -*)
       options+=("$1")
       if [[ $with_value == *" $1 "* ]] && [ $# -gt 1 ]; then options+=("$2"); shift; fi ;;

@@ -78,6 +78,7 @@ constexpr OptionName OPTIONS[] = {
     {.name = "--press", .takesValue = true},         {.name = "--benchmark", .takesValue = true},
     {.name = "--record", .takesValue = true},        {.name = "--data", .takesValue = true},
     {.name = "--help", .takesValue = false},         {.name = "--version", .takesValue = false},
+    {.name = "--list-options", .takesValue = false},
 };
 
 // The keys that fly the camera, before the function keys' table.
@@ -179,6 +180,10 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
         }
         if (arg == "--version") {
             options.action = Action::Version;
+            return options;
+        }
+        if (arg == "--list-options") {
+            options.action = Action::ListOptions;
             return options;
         }
         if (arg == "--windowed") {
@@ -311,8 +316,14 @@ void printUsage(std::ostream& out) {
            "               beside the program, else the installed data folder\n"
            "  --help       show this text\n"
            "  --version    show the version\n"
+           "  --list-options\n"
+           "               print every option, a line each, and whether it takes a value\n"
            "Without options the demo runs fullscreen until Escape is pressed.\n";
     printKeys(out);
+}
+
+void printOptionTable(std::ostream& out) {
+    for (const OptionName& option : OPTIONS) out << option.name << (option.takesValue ? " value" : " flag") << "\n";
 }
 
 void printKeys(std::ostream& out) {

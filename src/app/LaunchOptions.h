@@ -7,7 +7,7 @@
 // Options beyond the fixed demo, for users and tests. No arguments gives
 // exactly the fullscreen demo that runs until Escape.
 struct LaunchOptions {
-    enum class Action { Run, Help, Version, Invalid };
+    enum class Action { Run, Help, Version, ListOptions, Invalid };
 
     Action action = Action::Run;
     bool fullscreen = true;
@@ -40,3 +40,6 @@ struct LaunchOptions {
 void printUsage(std::ostream& out);
 // The keys, as the README's key table lists them (the end of printUsage).
 void printKeys(std::ostream& out);
+// Every option, a line each: its name and "value" or "flag" (for scripts that
+// pass the demo's options on, such as scripts/run.sh).
+void printOptionTable(std::ostream& out);

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
         case LaunchOptions::Action::Help:
             printUsage(std::cout);
             return 0;
+        case LaunchOptions::Action::ListOptions:
+            printOptionTable(std::cout);
+            return 0;
         case LaunchOptions::Action::Version:
             std::cout << "moatlight " << MOATLIGHT_VERSION << "\n";
             return 0;

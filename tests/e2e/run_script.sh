@@ -44,6 +44,15 @@ run_script none --quality low nineteen
 run_script none --viewpoint 99 19:1
 [ "$status" != 0 ] && grep -q "^Error: --viewpoint takes 0 to 22" script.txt ||
   { cat script.txt >&2; fail "--viewpoint 99 headless: status $status"; }
+# --data takes its folder (the demo's own table says it takes a value), named
+# from where the script was started.
+mkdir -p "$work/elsewhere"
+ln -s "$build/Data" "$work/elsewhere/Data"
+cp "$camera" "$work/elsewhere/camera.dat"
+cd "$work"
+run_script none --data elsewhere --quality low --size 320x240 0:1
+[ "$status" = 0 ] && [ "$(size "$work/shots/viewpoint-0.png")" = 320x240 ] ||
+  { cat "$work/script.txt" >&2; fail "--data DIR headless: status $status"; }
 # With a display the options go to the demo itself.
 run_script xvfb --windowed --size 320x240 --frames 1 --screenshot "$work/direct.png"
 [ "$status" = 0 ] && [ "$(size "$work/direct.png")" = 320x240 ] || { cat script.txt >&2; fail "with a display: status $status"; }
