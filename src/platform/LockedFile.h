@@ -32,6 +32,9 @@ private:
     static constexpr std::intptr_t NO_HANDLE = -1;
     std::intptr_t handle = NO_HANDLE;  // a descriptor, or a Windows handle
     std::string why;
+    // One try: the lock held, another holder's turn (try again), or a reason in why.
+    enum class Attempt { Held, Busy, Failed };
+    Attempt tryOnce(const std::string& path);
     void release();
 };
 

@@ -82,9 +82,3 @@ std::vector<std::string> FolderWatcher::savedFiles() {
     watchAgain(saved);
     return saved;
 }
-
-std::vector<FolderWatcher::FolderChange> FolderWatcher::takeFolderChanges() {
-    std::vector<FolderChange> taken;
-    taken.swap(changes);
-    return taken;
-}

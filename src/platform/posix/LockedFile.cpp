@@ -6,54 +6,39 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 namespace {
-constexpr auto LOCK_PATIENCE = std::chrono::seconds(10);
-constexpr auto LOCK_RETRY = std::chrono::milliseconds(5);
-
 int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 }  // namespace
 
-LockedFile::LockedFile(const std::string& path) {
-    using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + LOCK_PATIENCE;
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            why = errno == EISDIR ? "it is a folder" : std::strerror(errno);
-            return;
-        }
-        handle = fd;
-        struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            why = "not a regular file";
-            release();
-            return;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            struct stat named {};
-            if (::stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-                return;
-        } else if (errno != EWOULDBLOCK && errno != EINTR) {
-            why = std::strerror(errno);
-            release();
-            return;
-        }
-        release();
-        if (steady_clock::now() >= giveUp) {
-            why = "another program kept it locked";
-            return;
-        }
-        std::this_thread::sleep_for(LOCK_RETRY);
+LockedFile::Attempt LockedFile::tryOnce(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = errno == EISDIR ? "it is a folder" : std::strerror(errno);
+        return Attempt::Failed;
     }
+    handle = fd;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        why = "not a regular file";
+        release();
+        return Attempt::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            return Attempt::Held;
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+        why = std::strerror(errno);
+        release();
+        return Attempt::Failed;
+    }
+    release();
+    return Attempt::Busy;
 }
-
-LockedFile::~LockedFile() { release(); }
 
 void LockedFile::release() {
     if (handle != NO_HANDLE) ::close(descriptor(handle));  // closing drops the lock

@@ -1,15 +1,12 @@
 #include "platform/LockedFile.h"
 
+#include "platform/SystemFolders.h"
 #include "platform/win32/WideText.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
-constexpr auto LOCK_PATIENCE = std::chrono::seconds(10);
-constexpr auto LOCK_RETRY = std::chrono::milliseconds(5);
 constexpr DWORD WHOLE_FILE = MAXDWORD;
 
 HANDLE fileHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -27,47 +24,37 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
-LockedFile::LockedFile(const std::string& path) {
-    using namespace std::chrono;
+LockedFile::Attempt LockedFile::tryOnce(const std::string& path) {
     const std::wstring name = widen(path);
-    const auto giveUp = steady_clock::now() + LOCK_PATIENCE;
-    for (;;) {
-        const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD code = GetLastError();
-            why = code == ERROR_ACCESS_DENIED && std::filesystem::is_directory(std::filesystem::path(name))
-                      ? "it is a folder"
-                      : systemMessage(code);
-            return;
-        }
-        handle = reinterpret_cast<std::intptr_t>(file);
-        if (GetFileType(file) != FILE_TYPE_DISK) {
-            why = "not a regular file";
-            release();
-            return;
-        }
-        OVERLAPPED whole {};
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, WHOLE_FILE, WHOLE_FILE, &whole)) {
-            const HANDLE named = CreateFileW(name.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
-            const bool same = named != INVALID_HANDLE_VALUE && sameFile(file, named);
-            if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
-            if (same) return;
-        } else if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
-            why = systemMessage(GetLastError());
-            release();
-            return;
-        }
-        release();
-        if (steady_clock::now() >= giveUp) {
-            why = "another program kept it locked";
-            return;
-        }
-        std::this_thread::sleep_for(LOCK_RETRY);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        why = code == ERROR_ACCESS_DENIED && std::filesystem::is_directory(std::filesystem::path(name))
+                  ? "it is a folder"
+                  : systemMessage(code);
+        return Attempt::Failed;
     }
+    handle = reinterpret_cast<std::intptr_t>(file);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        why = "not a regular file";
+        release();
+        return Attempt::Failed;
+    }
+    OVERLAPPED whole {};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, WHOLE_FILE, WHOLE_FILE, &whole)) {
+        const HANDLE named = CreateFileW(name.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool same = named != INVALID_HANDLE_VALUE && sameFile(file, named);
+        if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+        if (same) return Attempt::Held;
+    } else if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+        why = systemMessage(GetLastError());
+        release();
+        return Attempt::Failed;
+    }
+    release();
+    return Attempt::Busy;
 }
-
-LockedFile::~LockedFile() { release(); }
 
 void LockedFile::release() {
     if (handle != NO_HANDLE) CloseHandle(fileHandle(handle));  // closing drops the lock
@@ -128,14 +115,10 @@ bool LockedFile::appendInPlace(std::size_t oldSize, const std::string& bytes, st
 
 bool folderTakesNewFiles(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::path(widen(path)), ec);
-    const std::filesystem::path folder = (ec ? std::filesystem::path(widen(path)) : resolved).parent_path();
-    const std::wstring probe = (folder.empty() ? std::wstring(L".") : folder.wstring()) + L"\\.moatlight-write-check";
-    const HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (made == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(made);
-    return true;
+    const std::filesystem::path given(widen(path));
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(given, ec);
+    const std::filesystem::path folder = (ec ? given : resolved).parent_path();
+    return folderIsWritable(folder.empty() ? "." : narrow(folder.wstring()));
 }
 
 void removeFile(const std::string& path) { DeleteFileW(widen(path).c_str()); }
