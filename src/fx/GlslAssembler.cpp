@@ -1,9 +1,11 @@
 #include "fx/GlslAssembler.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "fx/SourceFiles.h"
 #include "fx/UniformBuffers.h"
@@ -23,6 +25,29 @@ namespace {
 
 constexpr int MAX_INCLUDE_DEPTH = 16;
 
+// The name in a line `#include "name"` (blanks around the marks allowed), or
+// nothing. Read by hand: a regular expression recursed once per character of
+// the name and a long one overflowed the stack of a thread.
+std::optional<std::string> includedFileName(std::string_view line) {
+    const auto skipBlanks = [line](size_t at) {
+        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+        return at;
+    };
+    constexpr std::string_view keyword = "include";
+    size_t at = skipBlanks(0);
+    if (at == line.size() || line[at] != '#') return std::nullopt;
+    at = skipBlanks(at + 1);
+    if (line.substr(at, keyword.size()) != keyword) return std::nullopt;
+    at += keyword.size();
+    const size_t open = skipBlanks(at);
+    if (open == at || open == line.size() || line[open] != '"') return std::nullopt;
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos || close == open + 1 || skipBlanks(close + 1) != line.size()) {
+        return std::nullopt;
+    }
+    return std::string(line.substr(open + 1, close - open - 1));
+}
+
 class StageWriter {
 public:
     StageWriter(int glslVersion, std::vector<std::string>& fileNames, std::string& messages)
@@ -36,15 +61,13 @@ public:
 
     bool appendBlock(const std::string& text, int fileIndex, int firstLine, int depth,
                      std::string& out) {
-        static const std::regex include(R"(^\s*#\s*include\s+\"([^\"]+)\"\s*$)");
         out += lineDirective(firstLine, fileIndex);
         std::istringstream in(text);
         std::string line;
         int lineNumber = firstLine;
         while (std::getline(in, line)) {
-            std::smatch m;
-            if (std::regex_match(line, m, include)) {
-                if (!appendInclude(m[1].str(), fileIndex, lineNumber, depth, out)) return false;
+            if (const std::optional<std::string> name = includedFileName(line)) {
+                if (!appendInclude(*name, fileIndex, lineNumber, depth, out)) return false;
                 if (out.size() > MAX_EXPANDED_SOURCE_BYTES) {
                     log += files[static_cast<size_t>(fileIndex)] + ":" + std::to_string(lineNumber) +
                            ": error: the included files expand to more than " +

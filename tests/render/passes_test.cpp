@@ -542,8 +542,9 @@ TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
         text += "}\n";
         GcgEffect effect("cg_blur", dir.write("routed.glfx", text), &context);
         testing::internal::CaptureStdout();
-        ASSERT_EQ(effect.load(), 0);
-        testing::internal::GetCapturedStdout();
+        const int loaded = effect.load();
+        const std::string loadLines = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(loaded, 0) << loadLines;
         registry.shaders["cg_blur"] = &effect;
         glBindFramebuffer(GL_FRAMEBUFFER, scene.blurTarget.framebuffer);
         glViewport(0, 0, 512, 512);

@@ -10,6 +10,7 @@
 #include "fx/Effect.h"
 #include "shaders/effect_fixtures.h"
 #include "support/GlTestContext.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -75,15 +76,19 @@ TEST_F(EffectFiles, CreationResultsAndListings) {
         {"included effect file with a name too long for the system",
          "#include \"" + std::string(5000, 'n') + ".glfxh\"\n" + solidColor, fx::ErrorCode::InvalidEffect,
          "case.glfx:1:"},
-        {"included effect file that is a device", "#include \"/dev/zero\"\n" + solidColor,
+        {"included effect file that is a device", "#include \"" + std::string(test_system::deviceFile) + "\"\n" + solidColor,
          fx::ErrorCode::InvalidEffect, "not a regular file"},
         {"included effect file that is a folder", "#include \"inc\"\n" + solidColor, fx::ErrorCode::InvalidEffect,
          "not a regular file"},
         {"GLSL include of a device",
-         replaced(solidColor, "    out vec4 fragColor;\n", "#include \"/dev/zero\"\n    out vec4 fragColor;\n"),
+         replaced(solidColor, "    out vec4 fragColor;\n", "#include \"" + std::string(test_system::deviceFile) + "\"\n    out vec4 fragColor;\n"),
          fx::ErrorCode::CompileFailed, "not a regular file"},
         {"GLSL include with a name too long for the system",
          replaced(solidColor, "    out vec4 fragColor;\n", "#include \"" + std::string(5000, 'g') + "\"\n    out vec4 fragColor;\n"),
+         fx::ErrorCode::CompileFailed, "case.glfx:7:"},
+        // A name of a megabyte: read without recursing once per character.
+        {"GLSL include with a name of a megabyte",
+         replaced(solidColor, "    out vec4 fragColor;\n", "#include \"" + std::string(1 << 20, 'g') + "\"\n    out vec4 fragColor;\n"),
          fx::ErrorCode::CompileFailed, "case.glfx:7:"},
         // Each level includes the next twice: 2^13 copies of the last, 32 MB
         // expanded; refused at the bound instead of freezing the demo.

@@ -284,7 +284,9 @@ TEST_F(EffectValues, RenderStatesHoldInsideThePassAndAreRestored) {
     GLint polygonModes[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, polygonModes);
     EXPECT_EQ(polygonModes[0], GL_LINE);
+    // Back to the state the other tests start from (a new target's depth is undefined).
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(EffectValues, StateMatricesComeFromTheGlMatrixStack) {

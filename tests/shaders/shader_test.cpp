@@ -4,6 +4,7 @@
 #include "shaders/GcgShader.h"
 #include "shaders/effect_fixtures.h"
 #include "support/GlTestContext.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -178,5 +179,5 @@ TEST_F(ShaderWrappersDeathTest, NoValidTechniqueEndsTheProgram) {
             GcgEffect shader("future", path, &context);
             shader.load();
         },
-        testing::ExitedWithCode(999 & 0xFF), "Error: Could not find a suiting effect for your hardware");
+        testing::ExitedWithCode(test_system::exitStatusSeen(999)), "Error: Could not find a suiting effect for your hardware");
 }

@@ -10,6 +10,7 @@
 
 #include "sound/GSoundManager.h"
 #include "support/GlTestContext.h"
+#include "support/TestSystem.h"
 
 TEST(SoundList, LinesAndLoopWords) {
     TempDir dir;
@@ -53,7 +54,7 @@ TEST(SoundList, FilesAreCheckedWithoutDecoding) {
         EXPECT_EQ(soundFileProblem(dir.write(c.name, c.content)), c.problem);
     }
     EXPECT_EQ(soundFileProblem(dir.path("missing.wav")), "no such file");
-    EXPECT_EQ(soundFileProblem("/dev/zero"), "not a regular file");
+    EXPECT_EQ(soundFileProblem(test_system::deviceFile), "not a regular file");
     EXPECT_EQ(soundFileProblem(""), "");
 }
 
@@ -62,7 +63,7 @@ TEST(SoundManager, MusicReallyPlaysIntoAWaveFile) {
     TempDir dir;
     const std::string output = dir.path("played.wav");
     const std::string config = dir.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + output + "\n");
-    setenv("ALSOFT_CONF", config.c_str(), 1);
+    test_system::setEnvironment("ALSOFT_CONF", config);
     // Run from the build folder, where the generated music is.
     ASSERT_TRUE(std::filesystem::exists("Data/music/epic.wav"));
     GSoundManager* sound = GSoundManager::instance();
