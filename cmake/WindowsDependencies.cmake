@@ -31,5 +31,9 @@ moatlight_windows_library(PkgConfig::ALUT INCLUDES ${prefix}/include LIBRARIES $
 moatlight_windows_library(PkgConfig::IMGUI INCLUDES ${prefix}/include/imgui LIBRARIES ${prefix}/lib/libimgui.a
   PkgConfig::STB)
 set(IMGUI_INCLUDEDIR ${prefix}/include/imgui)
+# Header-only, the same files on both systems: Debian's, copied beside the
+# build so that no other header of /usr/include is seen.
+file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/header-only)
+moatlight_windows_library(nlohmann_json::nlohmann_json INCLUDES ${CMAKE_BINARY_DIR}/header-only)
 set(MOATLIGHT_IMGUI_BACKENDS ${prefix}/include/imgui/backends)
 set(GTest_DIR ${prefix}/lib/cmake/GTest)

@@ -19,7 +19,7 @@ run_tests=false
 [ "${1:-}" = --test ] && run_tests=true
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis zip curl
-          ca-certificates libstb-dev libutfcpp-dev libglm-dev cmake make patch xvfb xauth)
+          ca-certificates libstb-dev libutfcpp-dev libglm-dev nlohmann-json3-dev cmake make patch xvfb xauth)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -98,6 +98,7 @@ cp "$build/moatlight.exe" "$build/moatlight-modelinfo.exe" "$prefix/bin/OpenAL32
 cp -rL build/Data "$stage/Data"
 rm -f "$stage/Data/.generated"
 cp build/camera.dat.generated "$stage/camera.dat"
+cp build/camera.dat.generated "$stage/camera.dat.generated"  # the flight a benchmark flies
 cp README.md "$stage/README.md"
 cp LICENSE "$stage/LICENSE.txt"
 cp "$prefix"/licences/* "$stage/licences/"

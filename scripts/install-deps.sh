@@ -10,6 +10,7 @@ packages=(
   libassimp-dev
   libopenal-dev libalut-dev
   libstb-dev
+  nlohmann-json3-dev  # the benchmark's JSON summary
   libimgui-dev  # the control panel (Tab); its GLFW and OpenGL 3 back ends are built from its sources
   xvfb xauth x11-utils libx11-dev
   ffmpeg

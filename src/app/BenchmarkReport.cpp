@@ -1,11 +1,16 @@
 #include "app/BenchmarkReport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <locale>
 #include <numeric>
 #include <ostream>
+
+#include <nlohmann/json.hpp>
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
@@ -36,11 +41,12 @@ BenchmarkSummary summarize(const std::vector<BenchmarkFrame>& frames) {
     s.worstDemoTime = worst->demoTime;
     s.worstOverMedian = s.medianMs > 0.0 ? s.worstMs / s.medianMs : 0.0;
     s.averageFps = total > 0.0 ? 1000.0 * count / total : 0.0;
-    for (size_t p = 0; p < s.passMeanMs.size(); ++p) {
-        double sum = 0.0;
-        for (const BenchmarkFrame& f : frames) sum += f.passMs[p];
-        s.passMeanMs[p] = sum / count;
+    for (const BenchmarkFrame& f : frames) {
+        if (!f.passesRead) continue;
+        ++s.passFrames;
+        for (size_t p = 0; p < s.passMeanMs.size(); ++p) s.passMeanMs[p] += f.passMs[p];
     }
+    for (double& mean : s.passMeanMs) mean = s.passFrames > 0 ? mean / static_cast<double>(s.passFrames) : 0.0;
     return s;
 }
 
@@ -63,6 +69,25 @@ long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoi
     return std::max(frames, 1L);
 }
 
+std::string flightFingerprint(const std::vector<GViewpoint>& viewpoints, long fromViewpoint) {
+    // FNV-1a over the numbers' bits: the same values give the same digits on every system.
+    constexpr std::uint32_t OFFSET_BASIS = 2166136261u, PRIME = 16777619u;
+    std::uint32_t hash = OFFSET_BASIS;
+    const auto add = [&hash](float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte) hash = (hash ^ ((bits >> (8 * byte)) & 0xFFu)) * PRIME;
+    };
+    for (size_t i = static_cast<size_t>(std::max(0L, fromViewpoint)); i < viewpoints.size(); ++i) {
+        const GViewpoint& v = viewpoints[i];
+        for (float value : {v.position.x, v.position.y, v.position.z, v.rotation.x, v.rotation.y, v.rotation.z, v.speed})
+            add(value);
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", hash);
+    return digits;
+}
+
 std::string formatFixed(double value, int decimals) {
     char text[64];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
@@ -78,7 +103,10 @@ std::string describe(const BenchmarkSetting& setting) {
                 std::to_string(r.fromFrame);
     }
     std::string text = "quality " + setting.quality + ", " + size + ", step " + formatFixed(setting.step, 6) +
-                       " s, renderer " + setting.renderer;
+                       " s, flight " + setting.flight.file + " from viewpoint " +
+                       std::to_string(setting.flight.fromViewpoint) + " (" + setting.flight.fingerprint +
+                       "), warm-up " + std::to_string(setting.warmup.frames) + " frames in " +
+                       formatFixed(setting.warmup.seconds, 2) + " s, renderer " + setting.renderer;
     for (const BenchmarkChange& change : setting.changes)
         text += ", " + change.what + " from frame " + std::to_string(change.fromFrame);
     return text;
@@ -95,7 +123,8 @@ void writeBenchmarkCsv(std::ostream& out, const std::vector<BenchmarkFrame>& fra
     out << "\n";
     for (const BenchmarkFrame& f : frames) {
         out << f.frame << "," << formatFixed(f.demoTime, 4) << "," << formatFixed(f.frameMs, 3);
-        for (double ms : f.passMs) out << "," << formatFixed(ms, 3);
+        // Pass times never read back are left empty: a missing figure, not 0 ms.
+        for (double ms : f.passMs) out << "," << (f.passesRead ? formatFixed(ms, 3) : "");
         out << "\n";
     }
     out.imbue(previous);
@@ -113,10 +142,49 @@ void printBenchmarkSummary(std::ostream& out, const BenchmarkSummary& s, const B
         << formatFixed(s.worstDemoTime, 2) << " s)\n"
         << "  average fps   " << formatFixed(s.averageFps, 2) << "\n"
         << "  GPU ms per pass (mean):";
-    for (size_t p = 0; p < s.passMeanMs.size(); ++p) {
+    if (s.passFrames == 0) out << " not measured";
+    for (size_t p = 0; p < s.passMeanMs.size() && s.passFrames > 0; ++p) {
         out << " " << FRAME_PASSES[p].name << " " << formatFixed(s.passMeanMs[p], 2);
     }
+    if (s.passFrames > 0 && s.passFrames < s.frames) out << " (of " << s.passFrames << " frames)";
     out << "\n" << std::flush;
+}
+
+void writeBenchmarkJson(std::ostream& out, const BenchmarkSummary& s, const BenchmarkSetting& setting) {
+    nlohmann::ordered_json passes = nlohmann::ordered_json::object();
+    for (size_t p = 0; p < s.passMeanMs.size() && s.passFrames > 0; ++p) passes[FRAME_PASSES[p].name] = s.passMeanMs[p];
+    nlohmann::ordered_json resized = nlohmann::ordered_json::array(), changes = nlohmann::ordered_json::array();
+    for (const BenchmarkResize& r : setting.resized)
+        resized.push_back({{"from_frame", r.fromFrame}, {"width", r.width}, {"height", r.height}});
+    for (const BenchmarkChange& c : setting.changes) changes.push_back({{"from_frame", c.fromFrame}, {"what", c.what}});
+    const nlohmann::ordered_json result = {
+        {"program", "moatlight"},
+        {"quality", setting.quality},
+        {"width", setting.width},
+        {"height", setting.height},
+        {"step_s", setting.step},
+        {"flight", {{"file", setting.flight.file},
+                    {"from_viewpoint", setting.flight.fromViewpoint},
+                    {"fingerprint", setting.flight.fingerprint}}},
+        {"warmup", {{"frames", setting.warmup.frames}, {"seconds", setting.warmup.seconds}}},
+        {"renderer", setting.renderer},
+        {"resized", resized},
+        {"changes", changes},
+        {"frames", s.frames},
+        {"mean_ms", s.meanMs},
+        {"median_ms", s.medianMs},
+        {"p95_ms", s.p95Ms},
+        {"p99_ms", s.p99Ms},
+        {"worst_ms", s.worstMs},
+        {"worst_frame", s.worstFrame},
+        {"worst_over_median", s.worstOverMedian},
+        {"average_fps", s.averageFps},
+        {"pass_frames", s.passFrames},
+        // null when no frame's pass times were read back
+        {"pass_mean_ms", s.passFrames > 0 ? passes : nlohmann::ordered_json()},
+    };
+    // Invalid UTF-8 in a name (a renderer's) is replaced, never a failed report.
+    out << result.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }
 
 std::string progressLine(long frame, long frames, double elapsedSeconds) {

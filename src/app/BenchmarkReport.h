@@ -15,7 +15,8 @@ struct BenchmarkFrame {
     long frame = 0;          // from 1
     double demoTime = 0.0;   // seconds of demo time at this frame
     double frameMs = 0.0;    // wall time from the end of the frame before to the end of this one
-    std::array<double, PASS_COUNT> passMs{};  // GPU time per pass; 0 when not measured
+    std::array<double, PASS_COUNT> passMs{};  // GPU time per pass
+    bool passesRead = false;  // the pass times were read back (not for the last frames of a stopped run)
 };
 
 struct BenchmarkSummary {
@@ -25,7 +26,9 @@ struct BenchmarkSummary {
     // The worst frame, and how many medians it took: a stall shows as a large ratio.
     long worstFrame = 0;
     double worstDemoTime = 0.0, worstOverMedian = 0.0;
+    // Over the frames whose pass times were read back (passFrames of them).
     std::array<double, PASS_COUNT> passMeanMs{};
+    long passFrames = 0;
 };
 
 // A window size the run changed to (F11, or the window resized) from a frame on.
@@ -41,12 +44,30 @@ struct BenchmarkChange {
     std::string what;
 };
 
+// The flight a run flew: its file, the viewpoint it started at and a
+// fingerprint of its viewpoints from there, so that two runs can tell
+// whether they flew the same frames.
+struct BenchmarkFlight {
+    std::string file;
+    long fromViewpoint = 0;
+    std::string fingerprint;
+};
+
+// The frames drawn before the run counted.
+struct BenchmarkWarmup {
+    long frames = 0;
+    double seconds = 0.0;
+};
+
 // What was measured on what: the preset, the window size (and every size it
-// changed to), the GL renderer, and every change of preset or of the flight.
+// changed to), the flight, the warm-up, the GL renderer, and every change of
+// preset or of the flight.
 struct BenchmarkSetting {
     std::string quality;
     int width = 0, height = 0;
     double step = 0.0;
+    BenchmarkFlight flight;
+    BenchmarkWarmup warmup;
     std::string renderer;
     std::vector<BenchmarkResize> resized;
     std::vector<BenchmarkChange> changes;
@@ -70,10 +91,16 @@ constexpr long FLIGHT_TOO_LONG = -2;
 long framesOfFlight(const std::vector<GViewpoint>& viewpoints, long startViewpoint, double step,
                     long limit = MAX_FLIGHT_FRAMES);
 
+// Eight hex digits that change with any number of the viewpoints from
+// fromViewpoint on (their exact values, not how the file spells them).
+std::string flightFingerprint(const std::vector<GViewpoint>& viewpoints, long fromViewpoint);
+
 // A number with the given decimals, always with a point.
 std::string formatFixed(double value, int decimals);
 
 void writeBenchmarkCsv(std::ostream& out, const std::vector<BenchmarkFrame>& frames, const BenchmarkSetting& setting);
 void printBenchmarkSummary(std::ostream& out, const BenchmarkSummary& summary, const BenchmarkSetting& setting);
+// The setting, the figures and the pass means as one JSON object.
+void writeBenchmarkJson(std::ostream& out, const BenchmarkSummary& summary, const BenchmarkSetting& setting);
 // "benchmark: frame 120 of 1650, 40.1 s, about 511 s to go"
 std::string progressLine(long frame, long frames, double elapsedSeconds);

@@ -12,15 +12,17 @@ namespace {
 constexpr auto PROGRESS_INTERVAL = std::chrono::seconds(2);
 }
 
-bool BenchmarkRun::open(const std::string& path, std::string& why) {
-    csvPath = path;
-    if (path.empty()) return true;
-    // Checked now, before the window opens; the file itself is written whole at
-    // the end, so a run that fails leaves the one that was there.
-    std::string problem;
-    if (!canWriteFile(path, problem)) {
-        why = "cannot write the benchmark file " + path + " (" + problem + ")";
-        return false;
+bool BenchmarkRun::open(const std::string& csv, const std::string& json, std::string& why) {
+    csvPath = csv;
+    jsonPath = json;
+    // Checked now, before the window opens; the files themselves are written
+    // whole at the end, so a run that fails leaves the ones that were there.
+    for (const std::string& path : {csv, json}) {
+        std::string problem;
+        if (!path.empty() && !canWriteFile(path, problem)) {
+            why = "cannot write the benchmark file " + path + " (" + problem + ")";
+            return false;
+        }
     }
     return true;
 }
@@ -71,7 +73,10 @@ void BenchmarkRun::collectPassTimes(bool waitForAll) {
     // The timer numbers its frames from 1 in the same order as the rows.
     for (const GpuPassTimer::FrameTimes& times : GApplication::instance().passTimer.takeFinished(waitForAll)) {
         const auto index = static_cast<size_t>(times.frame) - 1;
-        if (times.frame >= 1 && index < rows.size()) rows[index].passMs = times.ms;
+        if (times.frame >= 1 && index < rows.size()) {
+            rows[index].passMs = times.ms;
+            rows[index].passesRead = true;
+        }
     }
 }
 
@@ -80,15 +85,27 @@ bool BenchmarkRun::finish(bool glAvailable) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     if (toTerminal) std::cerr << "\n";
     std::cerr << progressLine(static_cast<long>(rows.size()), static_cast<long>(rows.size()), elapsed) << std::endl;
-    printBenchmarkSummary(std::cout, summarize(rows), setting);
-    if (csvPath.empty()) return true;
-    std::ostringstream csv;
-    writeBenchmarkCsv(csv, rows, setting);
-    std::string why;
-    if (!writeWholeFile(csvPath, csv.str(), why)) {
-        std::cerr << "Error: could not write the benchmark file " << csvPath << " (" << why << ")" << std::endl;
-        return false;
+    const BenchmarkSummary summary = summarize(rows);
+    printBenchmarkSummary(summaryOut != nullptr ? *summaryOut : std::cout, summary, setting);
+    bool written = true;
+    const auto write = [&written](const std::string& path, const std::string& text, const std::string& said) {
+        std::string why;
+        if (!writeWholeFile(path, text, why)) {
+            std::cerr << "Error: could not write the benchmark file " << path << " (" << why << ")" << std::endl;
+            written = false;
+            return;
+        }
+        std::cout << "wrote " << said << " to " << path << "\n" << std::flush;
+    };
+    if (!csvPath.empty()) {
+        std::ostringstream csv;
+        writeBenchmarkCsv(csv, rows, setting);
+        write(csvPath, csv.str(), std::to_string(rows.size()) + " frames");
     }
-    std::cout << "wrote " << rows.size() << " frames to " << csvPath << "\n" << std::flush;
-    return true;
+    if (!jsonPath.empty()) {
+        std::ostringstream json;
+        writeBenchmarkJson(json, summary, setting);
+        write(jsonPath, json.str(), "the summary");
+    }
+    return written;
 }

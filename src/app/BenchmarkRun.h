@@ -14,7 +14,7 @@ public:
     // Checks that the CSV file (when one is named) can be written before
     // anything else starts, so that an unwritable name fails at once, without
     // touching a file that is there. False with the reason in why.
-    bool open(const std::string& csvPath, std::string& why);
+    bool open(const std::string& csvPath, const std::string& jsonPath, std::string& why);
     // From here on frames are timed; frames is the flight's length for the progress line.
     void start(long frames, const BenchmarkSetting& setting);
     // What a frame was drawn with: a change of any of it is noted in the report.
@@ -27,14 +27,16 @@ public:
     void frameEnded(long frame, double demoTime, const FrameState& state);
     // The frames the run is expected to take: the flight's, and one more for each held frame.
     long framesExpected() const { return expectedFrames; }
-    // Prints the summary (and writes the CSV); false when the file could not be
+    // Prints the summary (to summaryOut) and writes the CSV and JSON files; false when a file could not be
     // written. Without the GL (the display is gone) the pass times not yet
     // read back are left out.
     bool finish(bool glAvailable = true);
+    // Where the summary goes: standard output unless a run keeps that quiet.
+    std::ostream* summaryOut = nullptr;
 
 private:
     using Clock = std::chrono::steady_clock;
-    std::string csvPath;
+    std::string csvPath, jsonPath;
     BenchmarkSetting setting;
     long expectedFrames = 0;
     // The preset and the flight's hold of the frame before, to note each change.

@@ -17,6 +17,7 @@ DemoFolders& running() {
     static DemoFolders folders{.data = ".",
                                .started = ".",
                                .viewpointsRead = VIEWPOINT_FILE,
+                               .ownFlight = VIEWPOINT_FILE,
                                .viewpointsSaved = VIEWPOINT_FILE,
                                .viewpointsSeed = "",
                                .screenshots = SCREENSHOT_FOLDER,
@@ -101,6 +102,9 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
         // The user's own data folder: camera.dat and the screenshots in it, as always.
         folders.viewpointsRead = folders.viewpointsSaved = VIEWPOINT_FILE;
         folders.screenshots = SCREENSHOT_FOLDER;
+        std::error_code ec;
+        if (fs::is_regular_file(pathFromText(dataFolder) / GENERATED_VIEWPOINT_FILE, ec))
+            folders.ownFlight = GENERATED_VIEWPOINT_FILE;
         return folders;
     }
     // Nothing is ever written into a data folder that is not the user's (an

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/SystemFolders.h"
+#include "render/GViewpoint.h"
 
 // Where the demo reads its files and where it writes what the user makes.
 // The demo runs in its data folder (the folder that holds Data and
@@ -19,6 +20,9 @@ struct DemoFolders {
     std::string data;           // absolute; the demo's working folder once started
     std::string started;        // the working folder the demo was started in
     std::string viewpointsRead;   // the camera.dat the flight reads
+    // The demo's own flight, never the viewpoints the user added: the
+    // generated one beside camera.dat, else the data folder's camera.dat.
+    std::string ownFlight = VIEWPOINT_FILE;
     std::string viewpointsSaved;  // the camera.dat Enter appends to
     // Copied to viewpointsSaved before the first save when it is not there yet
     // (the installed flight, for the user's own copy); empty when the two are one.

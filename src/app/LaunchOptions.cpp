@@ -17,6 +17,16 @@ bool parsePositive(const std::string& text, long& value) {
     return ec == std::errc() && ptr == end && value > 0;
 }
 
+// Seconds from 0 to the longest warm-up.
+bool parseWarmup(const std::string& text, double& seconds) {
+    const char* end = text.data() + text.size();
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !(value >= 0.0 && value <= LaunchOptions::LONGEST_WARMUP)) return false;
+    seconds = value;
+    return true;
+}
+
 bool parseStep(const std::string& text, double& seconds) {
     const char* end = text.data() + text.size();
     double value = 0.0;
@@ -77,6 +87,9 @@ constexpr OptionName OPTIONS[] = {
     {.name = "--gl-debug", .takesValue = false},     {.name = "--report-resources", .takesValue = false},
     {.name = "--press", .takesValue = true},         {.name = "--benchmark", .takesValue = true},
     {.name = "--record", .takesValue = true},        {.name = "--data", .takesValue = true},
+    {.name = "--flight", .takesValue = true},        {.name = "--warmup", .takesValue = true},
+    {.name = "--benchmark-json", .takesValue = true}, {.name = "--quiet", .takesValue = false},
+    {.name = "--vsync", .takesValue = false},        {.name = "--fps", .takesValue = true},
     {.name = "--help", .takesValue = false},         {.name = "--version", .takesValue = false},
     {.name = "--list-options", .takesValue = false},
 };
@@ -146,6 +159,8 @@ std::string videoExtensions() {
     for (const char* extension : VIDEO_EXTENSIONS) list += (list.empty() ? "" : ", ") + std::string(extension);
     return list;
 }
+
+std::string formatWhole(double value) { return std::to_string(static_cast<long>(value)); }
 
 LaunchOptions invalid(std::string why) {
     LaunchOptions options;
@@ -254,6 +269,25 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
                 return invalid("--data needs the folder that holds Data and camera.dat");
             }
             options.dataFolder = args[++i];
+        } else if (arg == "--flight" || arg == "--benchmark-json") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return invalid(arg + " needs a file name");
+            (arg == "--flight" ? options.flightPath : options.benchmarkJson) = args[++i];
+        } else if (arg == "--warmup") {
+            if (i + 1 >= args.size() || !parseWarmup(args[i + 1], options.warmupSeconds)) {
+                return invalid("--warmup takes the seconds drawn before the benchmark counts, from 0 to " +
+                               formatWhole(LaunchOptions::LONGEST_WARMUP));
+            }
+            ++i;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--vsync") {
+            options.vsync = true;
+        } else if (arg == "--fps") {
+            if (i + 1 >= args.size() || !parsePositive(args[i + 1], options.fpsCap) ||
+                options.fpsCap > HIGHEST_FPS_CAP) {
+                return invalid("--fps takes the most frames a second, from 1 to " + std::to_string(HIGHEST_FPS_CAP));
+            }
+            ++i;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return invalid("--screenshot needs a file name");
@@ -270,12 +304,22 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
     if (!options.screenshotPath.empty() && options.frameLimit == 0) {
         return invalid("--screenshot goes with --frames N: it saves the last of the N frames");
     }
+    if (!options.benchmark) {
+        for (const auto& [named, name] : {std::pair{!options.benchmarkJson.empty(), "--benchmark-json"},
+                                          std::pair{options.warmupSeconds >= 0.0, "--warmup"},
+                                          std::pair{options.quiet, "--quiet"}}) {
+            if (named) return invalid(std::string(name) + " goes with --benchmark");
+        }
+    }
+    if (!options.flightPath.empty() && !options.benchmark && options.recordPath.empty()) {
+        return invalid("--flight goes with --benchmark or --record: it names the flight they play");
+    }
     if ((options.benchmark || !options.recordPath.empty()) && options.fixedStep == 0.0) options.fixedStep = BENCHMARK_STEP;
     return options;
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png|.jpg] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--record FILE.mp4] [--data DIR] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png|.jpg] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--benchmark-json FILE] [--warmup SECONDS] [--flight FILE] [--quiet] [--record FILE.mp4] [--vsync] [--fps N] [--data DIR] [--help] [--version]\n"
            "  --windowed   open a window instead of going fullscreen (F11 switches at run time)\n"
            "  --fullscreen go fullscreen (the default)\n"
            "  --size WIDTHxHEIGHT\n"
@@ -306,11 +350,22 @@ void printUsage(std::ostream& out) {
            "  --benchmark [FILE.csv]\n"
            "               timedemo: play the opening flight at a fixed step (1/30 s unless\n"
            "               --step says otherwise), drawing every frame, then print frame-time\n"
-           "               figures and the GPU time of each pass; FILE.csv gets one row per frame\n"
+           "               figures and the GPU time of each pass; FILE.csv gets one row per frame.\n"
+           "               It flies the demo's own flight (not the viewpoints Enter added),\n"
+           "               after a warm-up of 5 frames that are not counted\n"
+           "  --benchmark-json FILE\n"
+           "               also write the benchmark's setting, figures and pass means as JSON\n"
+           "  --warmup SECONDS\n"
+           "               warm up the benchmark for this long instead (0: no warm-up)\n"
+           "  --flight FILE\n"
+           "               the viewpoints a benchmark or a recording flies, in camera.dat's form\n"
+           "  --quiet      print only the benchmark's summary on standard output\n"
            "  --record FILE.mp4\n"
            "               a video of the opening flight at a fixed step (1/30 s unless --step),\n"
            "               every frame encoded by ffmpeg into .mp4, .mkv, .webm, .mov, .avi or\n"
            "               .m4v; the demo ends with the flight\n"
+           "  --vsync      wait for the display's refresh at each frame (the default is uncapped)\n"
+           "  --fps N      draw at most N frames a second\n"
            "  --data DIR   read Data and camera.dat from DIR (also MOATLIGHT_DATA=DIR); by\n"
            "               default the working folder when it holds Data, else the folder\n"
            "               beside the program, else the installed data folder\n"

@@ -23,6 +23,12 @@ struct LaunchOptions {
     std::string quality = "high";  // low, medium or high: sizes of the off-screen images, filtering
     bool benchmark = false;        // play the opening flight at a fixed step, then print its figures
     std::string benchmarkCsv;      // one row per frame of the benchmark, when set
+    std::string benchmarkJson;     // the benchmark's summary as JSON, when set
+    std::string flightPath;        // --flight: the viewpoints a benchmark or recording flies, when named
+    double warmupSeconds = -1.0;   // --warmup: frames drawn before a benchmark counts; -1: WARMUP_FRAMES
+    bool quiet = false;            // --quiet: standard output holds only the benchmark's summary
+    bool vsync = false;            // --vsync: each swap waits for the display's refresh
+    long fpsCap = 0;               // --fps N: at most N frames a second; 0: as fast as it goes
     std::string recordPath;        // a video of the opening flight through ffmpeg, when set
     std::vector<int> pressedKeys;  // function keys (1 = F1) pressed once before the first frame
     std::string dataFolder;        // --data: the folder that holds Data and camera.dat, when named
@@ -30,6 +36,11 @@ struct LaunchOptions {
 
     // The step of a benchmark or a recording when --step does not give one.
     static constexpr double BENCHMARK_STEP = 1.0 / 30.0;
+
+    // The frames a benchmark draws before it counts when --warmup does not say.
+    static constexpr long WARMUP_FRAMES = 5;
+    static constexpr double LONGEST_WARMUP = 600.0;
+    static constexpr long HIGHEST_FPS_CAP = 1000;
 
     // Sizes --size accepts on each side.
     static constexpr int SMALLEST_SIDE = 64, LARGEST_SIDE = 16384;

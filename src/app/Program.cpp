@@ -5,16 +5,19 @@
 
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 #include <iostream>
+#include <streambuf>
 
 #include "app/DemoFolders.h"
 #include "app/DisplayLoss.h"
 #include "app/FrameDriver.h"
+#include "app/FramePacer.h"
 #include "app/GApplication.h"
 #include "app/Input.h"
 #include "app/RunOutputs.h"
@@ -101,6 +104,49 @@ int placeStart(const LaunchOptions& options, FrameDriver& driver) {
     return 0;
 }
 
+// Frames a benchmark draws before it counts, at the flight's first pose with
+// the demo's time standing at 0: the driver compiles its programs and the
+// lazily made targets and caches are filled. Still part of the start-up.
+BenchmarkWarmup warmUp(const LaunchOptions& options, FrameDriver& driver) {
+    BenchmarkWarmup warmup;
+    if (!options.benchmark) return warmup;
+    GApplication& app = GApplication::instance();
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&started] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    const auto done = [&] {
+        return options.warmupSeconds >= 0.0 ? elapsed() >= options.warmupSeconds
+                                            : warmup.frames >= LaunchOptions::WARMUP_FRAMES;
+    };
+    while (!done() && !app.quitRequested()) {
+        driver.advance(0.0);
+        app.update(0.0, 0.0);
+        app.render(0.0, 0.0);
+        ++warmup.frames;
+    }
+    warmup.seconds = elapsed();
+    return warmup;
+}
+
+// --quiet: standard output holds only the benchmark's summary; whatever else
+// the run says there goes nowhere until the run ends.
+class QuietStandardOutput {
+public:
+    explicit QuietStandardOutput(bool quiet) : summary(std::cout.rdbuf()) {
+        if (quiet) std::cout.rdbuf(&nowhere);
+    }
+    ~QuietStandardOutput() { std::cout.rdbuf(summary.rdbuf()); }
+    QuietStandardOutput(const QuietStandardOutput&) = delete;
+    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+    std::ostream summary;
+
+private:
+    struct Nowhere : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    } nowhere;
+};
+
 // One frame after another until Escape, a stop signal, the flight's end for a
 // benchmark or recording, or the frame limit. Returns the frames drawn.
 long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& outputs) {
@@ -112,6 +158,7 @@ long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& ou
     double lastTime = fixedStep ? 0.0 : glfwGetTime();
     if (fixedStep) GScene::instance().setAnimationStartTimes(0.0);
     long framesDrawn = 0;
+    FramePacer pacer(options.fpsCap);
     while (!app.quitRequested() && stopSignal() == 0) {
         const double t = fixedStep ? static_cast<double>(framesDrawn + 1) * options.fixedStep : glfwGetTime();
         const double dt = t - lastTime;
@@ -129,6 +176,7 @@ long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& ou
         if (options.reportResources && (framesDrawn == RESOURCES_SETTLED_FRAME || framesDrawn % 100 == 0))
             reportResources(framesDrawn);
         if (lastFrame) break;
+        pacer.frameEnded();
     }
     return framesDrawn;
 }
@@ -169,7 +217,8 @@ int enterDataFolder(LaunchOptions& options) {
         return 2;
     }
     if (data != started) {
-        for (std::string* path : {&options.screenshotPath, &options.benchmarkCsv, &options.recordPath}) {
+        for (std::string* path : {&options.screenshotPath, &options.benchmarkCsv, &options.benchmarkJson,
+                                  &options.recordPath, &options.flightPath}) {
             if (!path->empty()) *path = textOf(pathFromText(started) / pathFromText(*path));
         }
         std::error_code moved;
@@ -181,7 +230,15 @@ int enterDataFolder(LaunchOptions& options) {
         }
         std::cout << "Reading the demo's data from " << data << "\n" << std::flush;
     }
-    useDemoFolders(foldersFor(data, started, userDataHome(), isInstalledDataFolder(data)));
+    DemoFolders folders = foldersFor(data, started, userDataHome(), isInstalledDataFolder(data));
+    // A benchmark flies the demo's own flight, so that two users' figures
+    // compare; --flight names another for a benchmark or a recording.
+    if (!options.flightPath.empty()) {
+        folders.viewpointsRead = options.flightPath;
+    } else if (options.benchmark) {
+        folders.viewpointsRead = folders.ownFlight;
+    }
+    useDemoFolders(folders);
     return 0;
 }
 
@@ -197,20 +254,25 @@ int runProgram(const LaunchOptions& launch) {
     installStopSignals();
     watchForDisplayLoss();
     LaunchOptions options = launch;
+    QuietStandardOutput standardOutput(options.quiet);
     // A run that ends by itself is watched by nobody: a box would wait for ever.
     setErrorBoxesShown(options.frameLimit == 0 && !options.benchmark && options.recordPath.empty());
     if (const int missing = enterDataFolder(options); missing != 0) return missing;
     RunOutputs outputs(options);
+    outputs.sendSummaryTo(standardOutput.summary);
     if (const int refused = outputs.prepare(); refused != 0) return refused;
     QualitySettings quality;
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     if (const int failed = startDemo(options, quality); failed != 0) return failed;
+    // The demo is made to run uncapped; --vsync waits for the display instead.
+    if (options.vsync) glfwSwapInterval(1);
     FrameDriver driver(quality.antiAliasing);
     if (options.trace) driver.trace = &std::cout;
     if (const int invalid = placeStart(options, driver); invalid != 0) return endDemo(invalid);
     for (const int key : options.pressedKeys) onKey(GLFW_KEY_F1 + key - 1, GLFW_PRESS);
     GScene::instance().prepareFirstFrame(GApplication::instance().flags, 0.0);
-    if (!outputs.start(GApplication::instance(), quality.name, rendererName(quality))) return endDemo(1);
+    const BenchmarkWarmup warmup = warmUp(options, driver);
+    if (!outputs.start(GApplication::instance(), quality.name, rendererName(quality), warmup)) return endDemo(1);
     // From the first frame on, a stop signal ends the run with what it made,
     // and so does the display going away.
     stopSignalsReachTheLoop();

@@ -9,6 +9,8 @@
 
 #include "app/DemoFolders.h"
 #include "app/GApplication.h"
+#include "platform/PathUtil.h"
+#include "platform/RegularFiles.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StopSignals.h"
 #include "render/GScene.h"
@@ -43,14 +45,20 @@ std::string seconds(double step) {
 }
 
 // Why a flight of that many frames cannot be played to its end, or empty.
+// The flight's file as messages name it.
+std::string flightShown() {
+    const DemoFolders& folders = runningFolders();
+    return folders.shown(folders.viewpointsRead);
+}
+
 std::string flightProblem(long frames, double step) {
     if (frames == FLIGHT_NEVER_ENDS) {
-        return "the opening flight of camera.dat never ends (a viewpoint with speed 0, or a step of " +
+        return "the opening flight of " + flightShown() + " never ends (a viewpoint with speed 0, or a step of " +
                seconds(step) + " too small to move along the path); there is nothing to play through";
     }
     if (frames == FLIGHT_TOO_LONG) {
-        return "the opening flight of camera.dat would take more than " + std::to_string(MAX_FLIGHT_FRAMES) +
-               " frames at a step of " + seconds(step) + "; take a larger --step";
+        return "the opening flight of " + flightShown() + " would take more than " +
+               std::to_string(MAX_FLIGHT_FRAMES) + " frames at a step of " + seconds(step) + "; take a larger --step";
     }
     return {};
 }
@@ -59,9 +67,15 @@ std::string flightProblem(long frames, double step) {
 
 int RunOutputs::prepare() {
     std::string why;
-    if (options.benchmark && !benchmark.open(options.benchmarkCsv, why)) {
+    if (options.benchmark && !benchmark.open(options.benchmarkCsv, options.benchmarkJson, why)) {
         std::cerr << "Error: " << why << std::endl;
         return 1;
+    }
+    if (!options.flightPath.empty()) {
+        if (const std::string problem = regularFileProblem(runningFolders().viewpointsRead); !problem.empty()) {
+            std::cerr << "Error: cannot read the flight " << options.flightPath << " (" << problem << ")" << std::endl;
+            return 2;
+        }
     }
     if (!options.screenshotPath.empty() && !canWriteFile(options.screenshotPath, why)) {
         std::cerr << "Error: cannot write the screenshot " << options.screenshotPath << " (" << why << ")" << std::endl;
@@ -92,7 +106,8 @@ int RunOutputs::prepare() {
     return 0;
 }
 
-bool RunOutputs::start(GApplication& app, const std::string& quality, const std::string& renderer) {
+bool RunOutputs::start(GApplication& app, const std::string& quality, const std::string& renderer,
+                       const BenchmarkWarmup& warmup) {
     GScene& scene = GScene::instance();
     if (options.benchmark) {
         const long frames =
@@ -101,10 +116,15 @@ bool RunOutputs::start(GApplication& app, const std::string& quality, const std:
             std::cerr << "Error: " << problem << std::endl;
             return false;
         }
+        const auto from = static_cast<long>(scene.currentViewpoint);
         benchmark.start(frames, {.quality = quality,
                                  .width = app.width,
                                  .height = app.height,
                                  .step = options.fixedStep,
+                                 .flight = {.file = textOf(pathFromText(runningFolders().viewpointsRead).filename()),
+                                            .fromViewpoint = from,
+                                            .fingerprint = flightFingerprint(scene.viewpoints, from)},
+                                 .warmup = warmup,
                                  .renderer = renderer,
                                  .resized = {},
                                  .changes = {}});

@@ -22,7 +22,10 @@ public:
     int prepare();
     // After start-up, with the flight in place: starts the benchmark's clock and
     // ffmpeg. False after printing why.
-    bool start(GApplication& app, const std::string& quality, const std::string& renderer);
+    bool start(GApplication& app, const std::string& quality, const std::string& renderer,
+               const BenchmarkWarmup& warmup);
+    // Where the benchmark's summary goes (standard output unless the run is quiet).
+    void sendSummaryTo(std::ostream& out) { benchmark.summaryOut = &out; }
     // A benchmark and a recording end with the flight.
     bool endWithFlight() const { return options.benchmark || recording; }
     // Call before each frame is drawn: whether it is the run's last.

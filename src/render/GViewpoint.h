@@ -15,6 +15,9 @@ struct GViewpoint {
 };
 
 constexpr const char* VIEWPOINT_FILE = "camera.dat";
+// The flight as the data generator made it, kept beside camera.dat (which
+// Enter adds to): what a benchmark flies, so that two users' runs compare.
+constexpr const char* GENERATED_VIEWPOINT_FILE = "camera.dat.generated";
 
 // The largest camera.dat read: far beyond any flight (a line is about 70 bytes).
 constexpr unsigned long long MAX_VIEWPOINT_FILE_BYTES = 16ull * 1024 * 1024;

@@ -10,6 +10,8 @@
 
 #include "app/BenchmarkReport.h"
 #include "app/BenchmarkRun.h"
+#include <nlohmann/json.hpp>
+#include <iostream>
 #include "render/FramePassTable.h"
 #include "render/GScene.h"
 
@@ -60,6 +62,7 @@ TEST(BenchmarkReport, SummaryAgreesWithItsRows) {
         f.frame = i;
         f.frameMs = ms(random);
         f.passMs[passIndex("scene")] = f.frameMs / 2;
+        f.passesRead = i < 200;  // a stopped run's last frame: its times never came back
         rows.push_back(f);
     }
     rows[17].frameMs = 400.0;  // one hitch
@@ -70,10 +73,11 @@ TEST(BenchmarkReport, SummaryAgreesWithItsRows) {
     EXPECT_LE(s.p95Ms, s.p99Ms);
     EXPECT_LE(s.p99Ms, s.worstMs);
     double total = 0, scene = 0;
-    for (const auto& f : rows) total += f.frameMs, scene += f.passMs[passIndex("scene")];
+    for (const auto& f : rows) total += f.frameMs, scene += f.passesRead ? f.passMs[passIndex("scene")] : 0.0;
     EXPECT_NEAR(s.meanMs, total / 200, 1e-9);
     EXPECT_NEAR(s.averageFps, 1000.0 * 200 / total, 1e-9);
-    EXPECT_NEAR(s.passMeanMs[passIndex("scene")], scene / 200, 1e-9);
+    EXPECT_EQ(s.passFrames, 199);
+    EXPECT_NEAR(s.passMeanMs[passIndex("scene")], scene / 199, 1e-9) << "over the frames read back";
     EXPECT_EQ(s.passMeanMs[passIndex("shadow")], 0.0);
 }
 
@@ -115,11 +119,13 @@ struct CommaDecimal : std::numpunct<char> {
 TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
     const std::locale comma(std::locale::classic(), new CommaDecimal);
     const std::locale saved = std::locale::global(comma);
-    std::vector<BenchmarkFrame> rows(1);
+    std::vector<BenchmarkFrame> rows(2);
     rows[0].frame = 1234;
     rows[0].demoTime = 41.125;
     rows[0].frameMs = 1234.5;
     rows[0].passMs[OVERLAY_PASS] = 0.25;
+    rows[0].passesRead = true;
+    rows[1] = {.frame = 1235, .demoTime = 41.25, .frameMs = 2.0, .passMs = {}, .passesRead = false};
     std::ostringstream out;
     out.imbue(comma);
     // A window resized during the run (F11), another preset and the flight
@@ -129,6 +135,8 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
                        .width = 800,
                        .height = 600,
                        .step = 1.0 / 30,
+                       .flight = {.file = "camera.dat.generated", .fromViewpoint = 2, .fingerprint = "0badf00d"},
+                       .warmup = {.frames = 5, .seconds = 0.75},
                        .renderer = "test",
                        .resized = {{57, 1920, 1080}},
                        .changes = {{60, "quality medium"}, {70, "flight paused"}, {75, "flight goes on"}}});
@@ -136,10 +144,12 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
     std::locale::global(saved);
     EXPECT_EQ(out.str(),
               "# moatlight benchmark: quality low, 800x600 then 1920x1080 from frame 57, step 0.033333 s, "
+              "flight camera.dat.generated from viewpoint 2 (0badf00d), warm-up 5 frames in 0.75 s, "
               "renderer test, quality medium from frame 60, flight paused from frame 70, flight goes on from frame "
               "75\n"
               "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms\n"
               "1234,41.1250,1234.500,0.000,0.000,0.000,0.000,0.000,0.250\n"
+              "1235,41.2500,2.000,,,,,,\n"
               "1.234");
     EXPECT_EQ(progressLine(30, 120, 15.0), "benchmark: frame 30 of 120, 15.0 s, about 45 s to go");
 }
@@ -149,13 +159,15 @@ TEST(BenchmarkReport, CsvUsesPointsWhateverTheLocale) {
 // the count said is the count run.
 TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
     const std::string csv = testing::TempDir() + "moatlight-benchmark-run.csv";
+    const std::string json = testing::TempDir() + "moatlight-benchmark-run.json";
     BenchmarkRun run;
     std::string why;
-    ASSERT_TRUE(run.open(csv, why)) << why;
+    ASSERT_TRUE(run.open(csv, json, why)) << why;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    run.start(8, {.quality = "low", .width = 640, .height = 480, .step = 0.25, .renderer = "test", .resized = {},
-                  .changes = {}});
+    run.start(8, {.quality = "low", .width = 640, .height = 480, .step = 0.25,
+                  .flight = {.file = "camera.dat", .fromViewpoint = 0, .fingerprint = "12345678"},
+                  .warmup = {.frames = 0, .seconds = 0.0}, .renderer = "test \xff", .resized = {}, .changes = {}});
     for (long frame = 1; frame <= 10; ++frame) {
         run.frameEnded(frame, 0.25 * static_cast<double>(frame),
                        {.width = 640, .height = 480, .quality = frame >= 8 ? "medium" : "low",
@@ -166,12 +178,49 @@ TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
     const std::string summary = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     const std::string named = "flight paused from frame 4, flight goes on from frame 6, quality medium from frame 8";
-    EXPECT_NE(summary.find("renderer test, " + named + "\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("renderer test \xff, " + named + "\n"), std::string::npos) << summary;
+    // Without the GL no pass time was read back: said, not shown as 0 ms.
+    EXPECT_NE(summary.find("GPU ms per pass (mean): not measured\n"), std::string::npos) << summary;
     std::ifstream written(csv);
     std::string header;
     std::getline(written, header);
-    EXPECT_EQ(header, "# moatlight benchmark: quality low, 640x480, step 0.250000 s, renderer test, " + named);
+    EXPECT_EQ(header, "# moatlight benchmark: quality low, 640x480, step 0.250000 s, flight camera.dat from "
+                      "viewpoint 0 (12345678), warm-up 0 frames in 0.00 s, renderer test \xff, " + named);
+    // The JSON holds the same figures and parses, a name that is not UTF-8 included.
+    std::ifstream jsonFile(json);
+    const nlohmann::json result = nlohmann::json::parse(jsonFile);
+    EXPECT_EQ(result["frames"], 10);
+    EXPECT_EQ(result["flight"]["fingerprint"], "12345678");
+    EXPECT_EQ(result["warmup"]["frames"], 0);
+    EXPECT_EQ(result["changes"].size(), 3u);
+    EXPECT_EQ(result["changes"][2]["what"], "quality medium");
+    EXPECT_EQ(result["changes"][2]["from_frame"], 8);
+    EXPECT_TRUE(result["pass_mean_ms"].is_null());
+    EXPECT_EQ(result["renderer"], "test \xef\xbf\xbd");
+    EXPECT_DOUBLE_EQ(result["step_s"].get<double>(), 0.25);
     std::remove(csv.c_str());
+    std::remove(json.c_str());
+}
+
+// Two flights compare by their fingerprint: any number of a viewpoint from
+// the start on changes it, the spelling of the file does not.
+TEST(BenchmarkReport, TheFlightsFingerprintFollowsItsViewpoints) {
+    std::vector<GViewpoint> flight(3);
+    for (size_t i = 0; i < flight.size(); ++i) flight[i].position = GVec4f(static_cast<float>(i), 2, 3, 1);
+    const std::string whole = flightFingerprint(flight, 0);
+    EXPECT_EQ(flightFingerprint({}, 0), "811c9dc5") << "nothing hashed: the basis itself";
+    EXPECT_EQ(whole.size(), 8u);
+    EXPECT_EQ(flightFingerprint(flight, 0), whole);
+    EXPECT_EQ(flightFingerprint(parseViewpoints("0 2 3 0 0 0 1\n1.0 2 3 0 0 0 1\n2 2 3 0 0 0 1.000\n", "f", std::cerr), 0),
+              whole);
+    EXPECT_NE(flightFingerprint(flight, 1), whole);
+    std::vector<GViewpoint> faster = flight;
+    faster[2].speed = 2.0f;
+    EXPECT_NE(flightFingerprint(faster, 0), whole);
+    std::vector<GViewpoint> turned = flight;
+    turned[0].rotation.z = 0.5f;
+    EXPECT_NE(flightFingerprint(turned, 0), whole);
+    EXPECT_EQ(flightFingerprint(turned, 1), flightFingerprint(flight, 1)) << "a viewpoint before the start";
 }
 
 // The overlay is the one row the scene does not draw, and the final pass the

@@ -115,6 +115,31 @@ TEST(DemoFolders, WhatTheUserMakesGoesWhereTheUserCanWrite) {
         << "the user's copy once it exists";
 }
 
+// A benchmark flies the demo's own flight, whatever Enter added: the
+// generated one kept beside camera.dat, else the data folder's camera.dat
+// (the installed one, never the user's copy).
+TEST(DemoFolders, TheBenchmarksFlightIsTheDemosOwn) {
+    Folders f;
+    std::ofstream(f.at("build/camera.dat.generated")) << "1 2 3 0 0 0 1\n";
+    const std::string own = f.at("home") + "/moatlight";
+    fs::create_directories(own);
+    std::ofstream(own + "/camera.dat") << "1 2 3 0 0 0 1\n";
+    fs::create_directories(f.at("share/moatlight/camera.dat.generated"));  // not a file: not taken
+    struct Case {
+        const char* what;
+        std::string data;
+        bool installed;
+        const char* flight;
+    } cases[] = {
+        {"the build folder, with the generated flight", f.at("build"), false, "camera.dat.generated"},
+        {"a folder of the user's without it", f.at("named"), false, "camera.dat"},
+        {"installed, the user's copy there", f.at("share/moatlight"), true, "camera.dat"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(foldersFor(c.data, f.at("work"), f.at("home"), c.installed).ownFlight, c.flight) << c.what;
+    }
+}
+
 // The user's folder comes from an absolute XDG_DATA_HOME, else an absolute
 // HOME; a relative one would point inside the data folder the demo works in.
 TEST(DemoFolders, OnlyAnAbsoluteHomeIsTheUsersFolder) {

@@ -154,6 +154,16 @@ TEST(LaunchOptions, MistakesSayWhatWasMeant) {
         {{"--record", "vid"}, "--record writes a video whose name ends in .mp4, .mkv, .webm, .mov, .avi, .m4v, not 'vid'"},
         {{"--record=flight.mkv"}, ""},
         {{"--benchmark=run.csv"}, ""},
+        {{"--warmup", "2"}, "--warmup goes with --benchmark"},
+        {{"--quiet"}, "--quiet goes with --benchmark"},
+        {{"--benchmark-json", "r.json"}, "--benchmark-json goes with --benchmark"},
+        {{"--flight", "f.dat"}, "--flight goes with --benchmark or --record: it names the flight they play"},
+        {{"--benchmark", "--flight"}, "--flight needs a file name"},
+        {{"--benchmark", "--warmup", "-1"}, "--warmup takes the seconds drawn before the benchmark counts, from 0 to 600"},
+        {{"--benchmark", "--warmup", "601"}, "--warmup takes the seconds drawn before the benchmark counts, from 0 to 600"},
+        {{"--fps", "0"}, "--fps takes the most frames a second, from 1 to 1000"},
+        {{"--fps", "1001"}, "--fps takes the most frames a second, from 1 to 1000"},
+        {{"--vsyc"}, "unknown option '--vsyc' (did you mean --vsync?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -218,6 +228,26 @@ TEST(LaunchOptions, BenchmarkAndRecordingTakeAFixedStep) {
         EXPECT_EQ(o.recordPath, c.video);
         EXPECT_DOUBLE_EQ(o.fixedStep, c.step);
     }
+}
+
+// What a scripted benchmark and a capped run are given.
+TEST(LaunchOptions, BenchmarkAndPacingOptionsKeepTheirValues) {
+    const LaunchOptions o = LaunchOptions::parse({"--benchmark", "--benchmark-json=r.json", "--warmup", "1.5",
+                                                  "--flight", "other.dat", "--quiet", "--vsync", "--fps=60"});
+    ASSERT_EQ(o.action, Action::Run) << o.error;
+    EXPECT_EQ(o.benchmarkJson, "r.json");
+    EXPECT_DOUBLE_EQ(o.warmupSeconds, 1.5);
+    EXPECT_EQ(o.flightPath, "other.dat");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.vsync);
+    EXPECT_EQ(o.fpsCap, 60);
+    // The default run stays uncapped, unsynchronised and says its start-up lines.
+    const LaunchOptions plain = LaunchOptions::parse({});
+    EXPECT_FALSE(plain.vsync);
+    EXPECT_EQ(plain.fpsCap, 0);
+    EXPECT_FALSE(plain.quiet);
+    EXPECT_LT(plain.warmupSeconds, 0.0);
+    EXPECT_EQ(LaunchOptions::parse({"--record", "v.mp4", "--flight", "f.dat"}).flightPath, "f.dat");
 }
 
 TEST(LaunchOptions, WindowSizes) {

@@ -18,7 +18,7 @@ run --benchmark run.csv --step 0.25
 grep -q "^  frames        8$" out.txt || fail "expected 8 frames in the summary"
 grep -q "^benchmark: frame 8 of 8" err.txt || fail "no final progress line"
 grep -q "GPU ms per pass (mean): shadow" out.txt || fail "no pass times in the summary"
-head -n 1 run.csv | grep -q "^# moatlight benchmark: quality low, 640x480, step 0.250000 s, renderer " ||
+head -n 1 run.csv | grep -q "^# moatlight benchmark: quality low, 640x480, step 0.250000 s, flight camera.dat from viewpoint 0 ([0-9a-f]\{8\}), warm-up 5 frames in [0-9.]* s, renderer " ||
   fail "the CSV's header comment: $(head -n 1 run.csv)"
 [ "$(sed -n 2p run.csv)" = "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms" ] ||
   fail "the CSV's header row: $(sed -n 2p run.csv)"
@@ -35,6 +35,42 @@ for figure in "median:50" "95th pct:95" "99th pct:99" "worst:100"; do
     fail "$name: the summary says $shown, the rows give $expected"
 done
 echo "8 frames of a 2 s flight at 0.25 s, summary consistent with the CSV"
+
+# Beside the generated flight, the benchmark flies that one, not the
+# viewpoints the user added to camera.dat, and names it; --flight names
+# another. --quiet leaves the summary alone on standard output, and the JSON
+# holds the same figures.
+three=$(cat camera.dat)
+fingerprint=$(head -n 1 run.csv | sed -n 's/.*flight camera.dat from viewpoint 0 (\([0-9a-f]*\)).*/\1/p')
+mv camera.dat camera.dat.generated
+printf '%s\n' '0 0 400 0 0 0 1' '-190 -40 440 -0.5 -0.6 0 1' > camera.dat
+run --benchmark --benchmark-json run.json --quiet --warmup 0 --step 0.25
+[ "$exit_status" = 0 ] && grep -q "^  frames        8$" out.txt &&
+  head -n 1 out.txt | grep -q "^benchmark: quality low, 640x480, step 0.250000 s, flight camera.dat.generated from viewpoint 0 ($fingerprint), warm-up 0 frames in 0.00 s, renderer " ||
+  fail "beside the generated flight: exit $exit_status, $(head -n 2 out.txt)"
+[ "$(grep -c '' out.txt)" = 10 ] || fail "--quiet left more than the summary on standard output: $(cat out.txt)"
+python3 - run.json "$fingerprint" <<'PY' || fail "the JSON: $(cat run.json)"
+import json, sys
+result = json.load(open(sys.argv[1]))
+assert result["frames"] == 8 and result["flight"] == {"file": "camera.dat.generated", "from_viewpoint": 0, "fingerprint": sys.argv[2]}, result
+assert result["warmup"]["frames"] == 0 and set(result["pass_mean_ms"]) == {"shadow", "water", "scene", "blur", "bloom", "hud"}, result
+median = float([line.split()[1] for line in open("out.txt") if line.startswith("  median ")][0])
+assert abs(result["median_ms"] - median) < 0.006, (result["median_ms"], median)
+PY
+run --benchmark --flight camera.dat --step 0.25
+[ "$exit_status" = 0 ] && grep -q "^  frames        4$" out.txt && grep -q "^benchmark: .*, flight camera.dat from viewpoint 0 " out.txt &&
+  grep -q "^initialized glfw...$" out.txt || fail "--flight camera.dat: exit $exit_status, $(head -n 3 out.txt)"
+run --benchmark --flight nowhere.dat
+[ "$exit_status" = 2 ] && grep -q "^Error: cannot read the flight nowhere.dat (no such file)$" err.txt &&
+  ! grep -q "^glfw window opened" out.txt || fail "--flight nowhere.dat: exit $exit_status, $(cat err.txt)"
+# --fps 5: frames start at least 200 ms apart, so frames 2 to 8 end at least
+# 6 x 200 ms after frame 1 (a lower bound: a busy machine only adds).
+run --benchmark run.csv --flight camera.dat.generated --step 0.25 --fps 5
+awk -F, 'NR > 3 { sum += $3 } END { exit !(sum >= 1199.5) }' run.csv && [ "$exit_status" = 0 ] ||
+  fail "--fps 5: frames 2 to 8 took less than 1200 ms: $(cut -d, -f1-3 run.csv)"
+rm camera.dat && mv camera.dat.generated camera.dat
+[ "$(cat camera.dat)" = "$three" ] || fail "the flight was changed"
+echo "the generated flight flown and named ($fingerprint), --flight, --quiet, the JSON, --fps 5"
 
 # The plot of the run: a 1200 x 800 PNG.
 bash "$scripts/plot-benchmark.sh" run.csv plot.png >/dev/null || fail "plot-benchmark.sh failed"

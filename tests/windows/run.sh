@@ -95,13 +95,15 @@ while read -r name viewpoint frames keys; do
   fi
 done <"$root/tests/reference/shots.txt"
 
-# The benchmark's CSV and summary over a flight of three viewpoints.
+# The benchmark's CSV, summary and JSON over a flight of three viewpoints.
 cp camera.dat camera.dat.flight
 printf '%s\n' '0 0 400 0 0 0 1' '-190 -40 440 -0.5 -0.6 0 1' '55 -112 340 -0.1 0.35 0 1' >camera.dat
-run_demo 300 moatlight.exe --windowed --size 640x480 --quality low --benchmark run.csv --step 0.25
+run_demo 300 moatlight.exe --windowed --size 640x480 --quality low --benchmark run.csv --benchmark-json run.json \
+  --flight camera.dat --step 0.25
 rows=$(tr -d '\r' <run.csv 2>/dev/null | awk -F, 'NR > 2 && NF == 9 { n++ } END { print n + 0 }')
 [ "$exit_status" = 0 ] && grep -q "^  frames        8$" out.txt && [ "$rows" = 8 ] &&
-  pass "--benchmark: 8 frames in the summary and 8 CSV rows" ||
+  [ "$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["frames"])' run.json)" = 8 ] &&
+  pass "--benchmark: 8 frames in the summary, 8 CSV rows and the JSON" ||
   fail "--benchmark ended with $exit_status, $rows rows: $(cat out.txt)"
 
 # --record: frames through a pipe to ffmpeg.exe on the PATH (a stand-in that
