@@ -28,6 +28,17 @@ void setBit(bool on) {
     word() = on ? (word() | bit) : (word() & ~bit);
 }
 
+// A bit that switches a feature off, as the switch of the feature: on (and
+// ticked on the panel) while the bit is clear.
+template <int& (*word)(), int bit>
+bool isClear() {
+    return !isSet<word, bit>();
+}
+template <int& (*word)(), int bit>
+void clearBit(bool on) {
+    setBit<word, bit>(!on);
+}
+
 void setWireframe(bool on) {
     setBit<sceneFlags, SCENE_WIREFRAME>(on);
     glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
@@ -52,16 +63,16 @@ const std::array<DebugKey, 13> KEYS = {{
      "wireframe mode enabled...", "wireframe mode disabled...", nullptr},
     {GLFW_KEY_F4, "F4", "profiler: frame-time graph and GPU time per pass", "profiler", profilerShown, showProfiler,
      "showing profiler...", "not showing profiler...", nullptr},
-    {GLFW_KEY_F5, "F5", "anti-aliasing of the final picture off / on", "no anti-aliasing",
-     isSet<sceneFlags, SCENE_NO_ANTIALIASING>, setBit<sceneFlags, SCENE_NO_ANTIALIASING>, "anti-aliasing off...",
-     "anti-aliasing on...", nullptr},
+    {GLFW_KEY_F5, "F5", "anti-aliasing of the final picture off / on", "anti-aliasing",
+     isClear<sceneFlags, SCENE_NO_ANTIALIASING>, clearBit<sceneFlags, SCENE_NO_ANTIALIASING>, "anti-aliasing on...",
+     "anti-aliasing off...", nullptr},
     {GLFW_KEY_F6, "F6", "skeletons", "skeletons", isSet<sceneFlags, SCENE_DRAW_SKELETONS>,
      setBit<sceneFlags, SCENE_DRAW_SKELETONS>, "rendering skeletons...", "not rendering skeletons...", nullptr},
     {GLFW_KEY_F7, "F7", "bounding spheres", "bounding spheres", isSet<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>,
      setBit<sceneFlags, SCENE_DRAW_BOUNDING_SPHERES>, "rendering bounding spheres...",
      "not rendering bounding spheres...", nullptr},
-    {GLFW_KEY_F8, "F8", "frustum culling off / on", "no frustum culling", isSet<sceneFlags, SCENE_NO_CULLING>,
-     setBit<sceneFlags, SCENE_NO_CULLING>, "frustum culling inactive...", "frustum culling active...", nullptr},
+    {GLFW_KEY_F8, "F8", "frustum culling off / on", "frustum culling", isClear<sceneFlags, SCENE_NO_CULLING>,
+     clearBit<sceneFlags, SCENE_NO_CULLING>, "frustum culling active...", "frustum culling inactive...", nullptr},
     {GLFW_KEY_F9, "F9", "bone hit boxes (shown with the skeletons, F6)", "bone hit boxes",
      isSet<sceneFlags, SCENE_DRAW_HITBOXES>, setBit<sceneFlags, SCENE_DRAW_HITBOXES>, "rendering bone hitboxes...",
      "not rendering bone hitboxes...", nullptr},

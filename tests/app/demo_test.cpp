@@ -152,22 +152,27 @@ TEST_F(Demo, EverySwitchOfTheKeyTableTurnsOnAndOffWithItsMessages) {
         if (!row.isSwitch()) continue;
         ++switches;
         SCOPED_TRACE(row.name);
-        ASSERT_FALSE(row.isOn());
+        // A switch is worded for what it turns on: anti-aliasing and culling are on as the demo starts.
+        const bool startsOn = row.isOn();
+        EXPECT_EQ(startsOn, row.key == GLFW_KEY_F5 || row.key == GLFW_KEY_F8);
         testing::internal::CaptureStdout();
         onKey(row.key, GLFW_PRESS);
-        EXPECT_TRUE(row.isOn());
+        EXPECT_EQ(row.isOn(), !startsOn);
         if (row.key == GLFW_KEY_F3) {
             GLint mode[2] = {};
             glGetIntegerv(GL_POLYGON_MODE, mode);
             EXPECT_EQ(mode[0], GL_LINE);
         }
         // The panel sets a switch to where it already is: nothing is said.
-        setDebugSwitch(row, true);
+        setDebugSwitch(row, !startsOn);
         onKey(row.key, GLFW_PRESS);
-        EXPECT_FALSE(row.isOn());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(row.whenOn) + "\n" + row.whenOff + "\n");
-        EXPECT_STREQ(GTextRenderer::instance().messages.back(), row.whenOff);
+        EXPECT_EQ(row.isOn(), startsOn);
+        const char* first = startsOn ? row.whenOff : row.whenOn;
+        const char* second = startsOn ? row.whenOn : row.whenOff;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(first) + "\n" + second + "\n");
+        EXPECT_STREQ(GTextRenderer::instance().messages.back(), second);
     }
+    EXPECT_EQ(scene.flags & (SCENE_NO_ANTIALIASING | SCENE_NO_CULLING), 0) << "the F5 and F8 rows keep their bits' meaning";
     EXPECT_EQ(switches, 10);  // F2 to F10 and the panel's Tab
     GLint mode[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, mode);

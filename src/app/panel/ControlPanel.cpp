@@ -122,7 +122,11 @@ void ControlPanel::draw(double time, double cpuMs, int width, int height) {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, static_cast<float>(height) - 20.0f));
+    // Within the window at any size from 640 x 480 (it scrolls when taller), and
+    // opaque: no HUD or log line shows through it.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(static_cast<float>(width) - 20.0f,
+                                                             static_cast<float>(height) - 20.0f));
+    ImGui::SetNextWindowBgAlpha(1.0f);
     ImGui::Begin("moatlight (Tab closes)", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     switches();
     preset();
