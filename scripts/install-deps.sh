@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libgl-dev
+  libegl-dev  # --offscreen: a GL context without a display
   libassimp-dev
   libopenal-dev libalut-dev
   libstb-dev

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # All set-up, then the demo: fullscreen on the current display when there is
-# one. Without a display the demo is rendered headless under Xvfb from several
+# one. Without a display the demo is rendered headless (offscreen) from several
 # viewpoints of its flight and the pictures are saved as PNG.
 #   bash scripts/run.sh [DEMO OPTIONS] [VIEWPOINT[:FRAMES] ...]
 # Demo options (--quality low, --size 800x600, ...) go to the demo either way;
 # VIEWPOINT[:FRAMES] arguments pick shots, rendered as pictures on the display
-# or, without one, under Xvfb (bash scripts/run.sh --quality low 19:2 6:10).
+# or, without one, offscreen (bash scripts/run.sh --quality low 19:2 6:10).
 # --video records the opening flight instead, as build/flight.mp4 (on the
 # display when there is one, otherwise under Xvfb); the other options go to the
 # demo (--quality low makes it quicker on a software renderer).
@@ -42,17 +42,24 @@ done
 
 display=
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then display=1; fi
-wrap=()
-[ -n "$display" ] || wrap=("$root/tests/with-xvfb.sh")
 cd "$build"
+# Without a display: offscreen where the GL can do without one (EGL), else on a private Xvfb.
+wrap=() mode=(--windowed) headless="under Xvfb"
+if [ -z "$display" ]; then
+  if ./moatlight --offscreen --size 64x64 --frames 1 >/dev/null 2>&1; then
+    mode=(--offscreen) headless="offscreen"
+  else
+    wrap=("$root/tests/with-xvfb.sh")
+  fi
+fi
 if [ -n "$video" ]; then
   echo "Recording the opening flight into $(pwd)/flight.mp4 (a software renderer takes minutes) ..."
-  exec "${wrap[@]}" ./moatlight --windowed --record flight.mp4 "${options[@]}"
+  exec "${wrap[@]}" ./moatlight "${mode[@]}" --record flight.mp4 "${options[@]}"
 fi
 if [ -n "$display" ] && [ ${#shots[@]} = 0 ]; then
   exec ./moatlight "${options[@]}"
 fi
 shots_dir=${MOATLIGHT_SHOTS_DIR:-$build/screenshots}
-[ -n "$display" ] || echo "No display found: rendering the demo headless under Xvfb into $shots_dir ..."
+[ -n "$display" ] || echo "No display found: rendering the demo headless ($headless) into $shots_dir ..."
 MOATLIGHT_BUILD_DIR=$build bash "$root/scripts/screenshots.sh" "$shots_dir" "${shots[@]}" -- "${options[@]}"
 echo "Screenshots of the demo are in $shots_dir"

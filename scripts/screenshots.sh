@@ -45,16 +45,22 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build=${MOATLIGHT_BUILD_DIR:-$root/build}
 cd "$build"
-wrap=()
+# Without a display: drawn offscreen where the GL can do without one (EGL),
+# else in a window on a private Xvfb.
+wrap=() mode=(--windowed)
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  wrap=("$root/tests/with-xvfb.sh")
+  if ./moatlight --offscreen --size 64x64 --frames 1 >/dev/null 2>&1; then
+    mode=(--offscreen)
+  else
+    wrap=("$root/tests/with-xvfb.sh")
+  fi
 fi
 for entry in "${viewpoints[@]}"; do
   v=${entry%%:*}
   frames=3
   [ "$entry" = "$v" ] || frames=${entry#*:}
   shot="$out/viewpoint-$v.png"
-  if ! "${wrap[@]}" ./moatlight --windowed --step 0.35 --quality "$quality" --viewpoint "$v" --frames "$frames" --screenshot "$shot" \
+  if ! "${wrap[@]}" ./moatlight "${mode[@]}" --step 0.35 --quality "$quality" --viewpoint "$v" --frames "$frames" --screenshot "$shot" \
     "${demo_options[@]}" >"$out/viewpoint-$v.log" 2>&1; then
     echo "viewpoint $v failed:" >&2
     grep -v "^Using technique\|^ALSA lib\|^AL lib" "$out/viewpoint-$v.log" | tail -n 5 >&2

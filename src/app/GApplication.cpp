@@ -45,7 +45,7 @@ int GApplication::openWindow(const std::string& title, bool fullscreen, std::ost
     }
     // A monitor may not have the mode asked for: the frame follows what was given.
     int givenWidth = 0, givenHeight = 0;
-    glfwGetFramebufferSize(glfwWindow, &givenWidth, &givenHeight);
+    if (glfwWindow != nullptr) glfwGetFramebufferSize(glfwWindow, &givenWidth, &givenHeight);
     if (givenWidth > 0 && givenHeight > 0) {
         width = givenWidth;
         height = givenHeight;
@@ -69,7 +69,31 @@ void GApplication::createMainCamera() const {
     scene.setCurrentCamera(camera);
 }
 
+int GApplication::initOffscreen(std::ostream& news) {
+    std::string why;
+    offscreen = OffscreenContext::open(width, height, debugContext, why);
+    if (offscreen == nullptr) {
+        std::cerr << "Error: --offscreen could not make its GL context: " << why << std::endl;
+        return 999;
+    }
+    opened = std::chrono::steady_clock::now();
+    news << "initialized EGL (no display)...\n"
+         << "offscreen image opened (" << width << " x " << height << "; no keys and no control panel)...\n";
+    input = &noInput;
+    return loadGlEntryPoints(news);
+}
+
+double GApplication::clockSeconds() const {
+    if (glfwWindow != nullptr) return glfwGetTime();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+}
+
+void GApplication::pollEvents() {
+    if (glfwWindow != nullptr) glfwPollEvents();
+}
+
 int GApplication::initGraphics(const std::string& title, bool fullscreen, std::ostream& news) {
+    if (offscreenRequested) return initOffscreen(news);
     glfwSetErrorCallback(reportGlfwError);
     if (glfwInit() != GLFW_TRUE) {
         std::cerr << "Error: could not initialize GLFW (is there an X display?)" << std::endl;
@@ -111,10 +135,16 @@ int GApplication::initGraphics(const std::string& title, bool fullscreen, std::o
     glfwSetMouseButtonCallback(glfwWindow, glfwMouseButtonCallback);
     glfwSetWindowFocusCallback(glfwWindow, glfwFocusCallback);
     panel.attach(glfwWindow);
+    return loadGlEntryPoints(news);
+}
 
+int GApplication::loadGlEntryPoints(std::ostream& news) {
     glewExperimental = GL_TRUE;
     const GLenum glewResult = glewInit();
-    if (glewResult != GLEW_OK) {
+    // Offscreen there is no GLX display for GLEW's GLX part; the GL's own
+    // entry points were loaded before it looked for one.
+    const bool loaded = glewResult == GLEW_OK || (offscreen != nullptr && glewResult == GLEW_ERROR_NO_GLX_DISPLAY);
+    if (!loaded) {
         news << "could not initialize GLEW. Error: "
                   << reinterpret_cast<const char*>(glewGetErrorString(glewResult)) << "...\n"
                   << std::flush;
@@ -235,6 +265,11 @@ int GApplication::render(double currentTime, double currentFrameTime) {
         panel.draw(currentTime, cpuMs, width, height);
     }
     if (capture != nullptr) capture->captureFinishedFrame(*this);
+    if (glfwWindow == nullptr) {
+        // The offscreen image is the frame: finished, nothing to swap or poll.
+        glFlush();
+        return 0;
+    }
     glfwSwapBuffers(glfwWindow);
     // The keys the panel let go of have been polled once more by now (sticky
     // keys report a press once after its release); key callbacks run here.
@@ -244,6 +279,7 @@ int GApplication::render(double currentTime, double currentFrameTime) {
 }
 
 bool GApplication::quitRequested() const {
+    if (glfwWindow == nullptr) return false;  // offscreen: no key and no window to close
     // Escape pressed to cancel an edit in the control panel is the panel's.
     return (glfwGetKey(glfwWindow, GLFW_KEY_ESCAPE) == GLFW_PRESS && !panel.holdsKey(GLFW_KEY_ESCAPE)) ||
            glfwWindowShouldClose(glfwWindow) != 0;
@@ -258,5 +294,6 @@ void GApplication::closeWindow() {
         glfwDestroyWindow(glfwWindow);
         glfwWindow = nullptr;
     }
+    offscreen.reset();
     glfwTerminate();
 }

@@ -7,6 +7,7 @@
 
 #include "app/FrameCapture.h"
 #include "app/InputSource.h"
+#include "app/OffscreenContext.h"
 #include "app/panel/ControlPanel.h"
 #include "hud/ProfilerOverlay.h"
 #include "render/GpuPassTimer.h"
@@ -28,6 +29,9 @@ public:
     double frameTime = 0.0;
     float cameraSpeed = 0.0f;
     bool debugContext = false;  // ask for a debug GL context and show its errors
+    // --offscreen: no window, the frames drawn into an image of the window's
+    // size; there are no keys then, and no control panel.
+    bool offscreenRequested = false;
     // The window's size to ask for (--size); fullscreen asks the monitor for it.
     int requestedWidth = WINDOW_WIDTH, requestedHeight = WINDOW_HEIGHT;
     // Reads the finished frame just before the buffer swap, after the
@@ -76,6 +80,11 @@ public:
     void closeWindow();
 
     GLFWwindow* window() const { return glfwWindow; }
+    bool isOffscreen() const { return offscreen != nullptr; }
+    // Seconds since the window (or the offscreen image) opened: the demo's clock.
+    double clockSeconds() const;
+    // The window's events (keys, its size, a close); nothing to do offscreen.
+    void pollEvents();
 
 private:
     GApplication() = default;
@@ -84,9 +93,15 @@ private:
     void createMainCamera() const;
 
     GLFWwindow* glfwWindow = nullptr;
+    std::unique_ptr<OffscreenContext> offscreen;
+    std::chrono::steady_clock::time_point opened{};
+    // The offscreen image and GLEW, in place of GLFW and the window.
+    int initOffscreen(std::ostream& news);
+    int loadGlEntryPoints(std::ostream& news);
     std::chrono::steady_clock::time_point lastRenderStart{};
     std::chrono::steady_clock::time_point updateStart{};  // the CPU's part of a frame starts here
     int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // before going fullscreen
     void applyProjection() const;
     std::unique_ptr<GlfwInputSource> windowInput;
+    NoInputSource noInput;
 };

@@ -21,3 +21,10 @@ public:
 private:
     GLFWwindow* window;
 };
+
+// Offscreen: no key is ever held and the cursor never moves.
+class NoInputSource final : public InputSource {
+public:
+    bool isKeyDown(int) override { return false; }
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+};

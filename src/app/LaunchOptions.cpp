@@ -90,6 +90,7 @@ constexpr OptionName OPTIONS[] = {
     {.name = "--flight", .takesValue = true},        {.name = "--warmup", .takesValue = true},
     {.name = "--benchmark-json", .takesValue = true}, {.name = "--quiet", .takesValue = false},
     {.name = "--vsync", .takesValue = false},        {.name = "--fps", .takesValue = true},
+    {.name = "--offscreen", .takesValue = false},
     {.name = "--help", .takesValue = false},         {.name = "--version", .takesValue = false},
     {.name = "--list-options", .takesValue = false},
 };
@@ -282,6 +283,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
             options.quiet = true;
         } else if (arg == "--vsync") {
             options.vsync = true;
+        } else if (arg == "--offscreen") {
+            options.offscreen = true;
         } else if (arg == "--fps") {
             if (i + 1 >= args.size() || !parsePositive(args[i + 1], options.fpsCap) ||
                 options.fpsCap > HIGHEST_FPS_CAP) {
@@ -311,6 +314,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
             if (named) return invalid(std::string(name) + " goes with --benchmark");
         }
     }
+    if (options.offscreen && options.vsync) return invalid("--vsync waits for a display, which --offscreen has not");
     if (!options.flightPath.empty() && !options.benchmark && options.recordPath.empty()) {
         return invalid("--flight goes with --benchmark or --record: it names the flight they play");
     }
@@ -319,7 +323,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
 }
 
 void printUsage(std::ostream& out) {
-    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png|.jpg] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--benchmark-json FILE] [--warmup SECONDS] [--flight FILE] [--quiet] [--record FILE.mp4] [--vsync] [--fps N] [--data DIR] [--help] [--version]\n"
+    out << "usage: moatlight [--windowed | --fullscreen] [--size WxH] [--frames N] [--screenshot FILE.png|.jpg] [--viewpoint N] [--step SECONDS] [--quality low|medium|high] [--report-camera] [--trace] [--gl-debug] [--report-resources] [--press KEYS] [--benchmark [FILE.csv]] [--benchmark-json FILE] [--warmup SECONDS] [--flight FILE] [--quiet] [--record FILE.mp4] [--vsync] [--fps N] [--offscreen] [--data DIR] [--help] [--version]\n"
            "  --windowed   open a window instead of going fullscreen (F11 switches at run time)\n"
            "  --fullscreen go fullscreen (the default)\n"
            "  --size WIDTHxHEIGHT\n"
@@ -366,6 +370,9 @@ void printUsage(std::ostream& out) {
            "               .m4v; the demo ends with the flight\n"
            "  --vsync      wait for the display's refresh at each frame (the default is uncapped)\n"
            "  --fps N      draw at most N frames a second\n"
+           "  --offscreen  no window and no display needed (no X server): the frames are\n"
+           "               drawn into an image of the --size given, for --frames with\n"
+           "               --screenshot, --benchmark and --record; no keys, no panel\n"
            "  --data DIR   read Data and camera.dat from DIR (also MOATLIGHT_DATA=DIR); by\n"
            "               default the working folder when it holds Data, else the folder\n"
            "               beside the program, else the installed data folder\n"

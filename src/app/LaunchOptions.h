@@ -29,6 +29,7 @@ struct LaunchOptions {
     bool quiet = false;            // --quiet: standard output holds only the benchmark's summary
     bool vsync = false;            // --vsync: each swap waits for the display's refresh
     long fpsCap = 0;               // --fps N: at most N frames a second; 0: as fast as it goes
+    bool offscreen = false;        // --offscreen: no window and no display, the frames drawn into an image
     std::string recordPath;        // a video of the opening flight through ffmpeg, when set
     std::vector<int> pressedKeys;  // function keys (1 = F1) pressed once before the first frame
     std::string dataFolder;        // --data: the folder that holds Data and camera.dat, when named

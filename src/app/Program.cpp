@@ -64,9 +64,11 @@ int startDemo(const LaunchOptions& options, const QualitySettings& quality) {
     app.debugContext = options.glDebug;
     app.requestedWidth = options.width;
     app.requestedHeight = options.height;
-    if (initialize(options.fullscreen) != 0) {
+    app.offscreenRequested = options.offscreen;
+    if (initialize(options.fullscreen && !options.offscreen) != 0) {
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
-        if (const std::string advice = missingDisplayAdvice(); !advice.empty()) std::cerr << advice << std::endl;
+        if (const std::string advice = missingDisplayAdvice(); !advice.empty() && !options.offscreen)
+            std::cerr << advice << std::endl;
         return 999;
     }
     return 0;
@@ -155,12 +157,12 @@ long runFrames(const LaunchOptions& options, FrameDriver& driver, RunOutputs& ou
     // frame count times the step from 0, and so are the light, the water and the
     // dances, so the same arguments give the same frames on every run.
     const bool fixedStep = options.fixedStep > 0.0;
-    double lastTime = fixedStep ? 0.0 : glfwGetTime();
+    double lastTime = fixedStep ? 0.0 : app.clockSeconds();
     if (fixedStep) GScene::instance().setAnimationStartTimes(0.0);
     long framesDrawn = 0;
     FramePacer pacer(options.fpsCap);
     while (!app.quitRequested() && stopSignal() == 0) {
-        const double t = fixedStep ? static_cast<double>(framesDrawn + 1) * options.fixedStep : glfwGetTime();
+        const double t = fixedStep ? static_cast<double>(framesDrawn + 1) * options.fixedStep : app.clockSeconds();
         const double dt = t - lastTime;
         driver.advance(dt);
         lastTime = t;
@@ -265,7 +267,7 @@ int runProgram(const LaunchOptions& launch) {
     QualitySettings::byName(options.quality, quality);  // the options accept only known names
     if (const int failed = startDemo(options, quality); failed != 0) return failed;
     // The demo is made to run uncapped; --vsync waits for the display instead.
-    if (options.vsync) glfwSwapInterval(1);
+    if (options.vsync && !GApplication::instance().isOffscreen()) glfwSwapInterval(1);
     FrameDriver driver(quality.antiAliasing);
     if (options.trace) driver.trace = &std::cout;
     if (const int invalid = placeStart(options, driver); invalid != 0) return endDemo(invalid);

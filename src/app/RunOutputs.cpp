@@ -141,7 +141,7 @@ void RunOutputs::captureFinishedFrame(GApplication& app) {
     if (recording && !recordingFailed) {
         // While ffmpeg is busy the window still answers: Escape or a signal ends the wait.
         const auto keepWaiting = [&app] {
-            glfwPollEvents();
+            app.pollEvents();
             return !app.quitRequested() && stopSignal() == 0;
         };
         std::string why;

@@ -70,7 +70,7 @@ int initialize(bool fullscreen, StartupPhases* phases) {
     std::cout << "Camera speed at " << app.cameraSpeed << "\n" << std::flush;
 
     GScene& scene = GScene::instance();
-    scene.setAnimationStartTimes(glfwGetTime());
+    scene.setAnimationStartTimes(app.clockSeconds());
     scene.createRenderTargets();
     lap(took.targets);
     return 0;

@@ -16,7 +16,7 @@ for options in "" "--benchmark" "--record video.mp4"; do
   status=$?
   [ "$status" = 231 ] || fail "'$options': expected exit status 231 (999), got $status"
   grep -q "^Error: " "$err" || fail "'$options': expected an error message on standard error"
-  grep -qxF "Without a display (DISPLAY is not set), run it on a virtual one: xvfb-run -a moatlight [OPTIONS] (from the source folder, bash scripts/run.sh renders its shots and video headless)" "$err" ||
+  grep -qxF "Without a display (DISPLAY is not set), run it with --offscreen (no window: frames, screenshots, benchmarks, videos) or on a virtual one: xvfb-run -a moatlight [OPTIONS] (from the source folder, bash scripts/run.sh renders its shots and video headless)" "$err" ||
     fail "'$options': no hint at running it headless"
   if grep -q "^ALSA lib\|^AL lib" "$err"; then fail "'$options': the sound libraries printed their own lines"; fi
   [ "$(grep -c "no sound device" "$err")" -le 1 ] || fail "'$options': more than one warning about the sound device"

@@ -33,6 +33,8 @@ size() { "$probe" size "$1"; }
 # Without a display: options reach every shot (two shots at 320 x 240, low).
 run_script none --quality low --size 320x240 19:1 0:1
 [ "$status" = 0 ] || { cat script.txt >&2; fail "headless with options ended with $status"; }
+grep -q "^No display found: rendering the demo headless (offscreen) into " script.txt ||
+  { cat script.txt >&2; fail "headless, but not offscreen"; }
 for v in 19 0; do
   [ "$(size "$work/shots/viewpoint-$v.png")" = 320x240 ] || { cat script.txt >&2; fail "shot $v: $(size "$work/shots/viewpoint-$v.png")"; }
 done

@@ -38,6 +38,7 @@ void whenDisplayIsLost(std::function<void()> keep) { keepWhatWasMade() = std::mo
 std::string missingDisplayAdvice() {
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && *display != '\0') return "";
-    return "Without a display (DISPLAY is not set), run it on a virtual one: xvfb-run -a moatlight [OPTIONS] "
-           "(from the source folder, bash scripts/run.sh renders its shots and video headless)";
+    return "Without a display (DISPLAY is not set), run it with --offscreen (no window: frames, screenshots, "
+           "benchmarks, videos) or on a virtual one: xvfb-run -a moatlight [OPTIONS] (from the source folder, "
+           "bash scripts/run.sh renders its shots and video headless)";
 }
