@@ -24,6 +24,7 @@
 #include "app/SoftwareRenderer.h"
 #include "app/Startup.h"
 #include "app/panel/LookFile.h"
+#include "models/GModelLoader.h"
 #include "objects/GCamera.h"
 #include "objects/GTextureCache.h"
 #include "platform/Console.h"
@@ -66,6 +67,7 @@ int startDemo(const LaunchOptions& options, const QualitySettings& quality) {
     app.requestedHeight = options.height;
     app.offscreenRequested = options.offscreen;
     if (initialize(options.fullscreen && !options.offscreen) != 0) {
+        GModelLoader::instance()->releaseStartedImports();
         std::cerr << "Error: start-up failed, the demo cannot run" << std::endl;
         if (const std::string advice = missingDisplayAdvice(); !advice.empty() && !options.offscreen)
             std::cerr << advice << std::endl;

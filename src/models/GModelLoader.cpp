@@ -137,12 +137,15 @@ struct StartedImport {
 struct StartedImports {
     std::map<std::string, StartedImport> byPath;
     std::future<void> worker;
-    ~StartedImports() {
+    void release() {
         for (auto& [path, started] : byPath) {
             if (!started.result.valid()) continue;
             if (const aiScene* scene = started.result.get().scene) aiReleaseImport(scene);
         }
+        byPath.clear();
+        if (worker.valid()) worker.wait();
     }
+    ~StartedImports() { release(); }
 };
 
 StartedImports& startedImports() {
@@ -184,6 +187,8 @@ void GModelLoader::importStartedTrials() {
         for (Job& job : jobs) job.promise.set_value(importAfterTrial(job.path, *job.trial));
     });
 }
+
+void GModelLoader::releaseStartedImports() { startedImports().release(); }
 
 GModelLoader* GModelLoader::instance() {
     static GModelLoader* loader = new GModelLoader();

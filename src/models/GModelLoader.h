@@ -23,6 +23,11 @@ public:
     // collects the import instead of making it. The caller's thread meanwhile
     // does what needs no model (open the window, say).
     void importStartedTrials();
+    // Waits for the imports started ahead that no loadModel collected (the
+    // start failed before it) and frees them: before the program ends, as a
+    // thread still running while the program's statics go makes Windows' exit
+    // wait for ever.
+    void releaseStartedImports();
     // A new layout, or null (with a message) when the file cannot be imported.
     GModelLayout* loadModel(const std::string& path, float scale, int rootNodeIndex);
     GMesh* loadObjMesh(const std::string& path);

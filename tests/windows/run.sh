@@ -124,9 +124,10 @@ mv camera.dat.flight camera.dat
 
 # Offscreen needs a GL without a window, which Windows' has not: one clear line.
 run_demo 120 moatlight.exe --offscreen --frames 1
-[ "$exit_status" = 999 ] &&
+# 999, which Wine hands to the shell as 999 mod 256.
+[ "$exit_status" = 231 ] &&
   grep -q "^Error: --offscreen could not make its GL context: this build draws only into a window" err.txt &&
-  pass "--offscreen: refused with its reason, exit 999" || fail "--offscreen: exit $exit_status: $(cat err.txt)"
+  pass "--offscreen: refused with its reason, exit 999 (231 here)" || fail "--offscreen: exit $exit_status: $(cat err.txt)"
 
 # A stop request (Ctrl+C: Wine turns SIGINT into the console's event) in the
 # middle of a benchmark keeps the rows measured so far.

@@ -1,4 +1,5 @@
 #include "platform/StopSignals.h"
+#include "platform/win32/ConsoleEvents.h"
 
 #include <windows.h>
 
@@ -20,8 +21,10 @@ int signalFor(DWORD event) {
     }
 }
 
+}  // namespace
+
 // Runs on a thread of its own that the system starts for each event.
-BOOL WINAPI onConsoleEvent(DWORD event) {
+BOOL WINAPI answerConsoleEvent(DWORD event) {
     const int signal = signalFor(event);
     if (!loopAnswers) {
         // Still starting: nothing made yet that a stop could keep.
@@ -39,8 +42,6 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-}  // namespace
-
 std::int64_t monotonicNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -49,7 +50,7 @@ std::int64_t monotonicNowNs() {
 // A Windows console program is never stopped and continued.
 std::int64_t lastContinuedNs() { return 0; }
 
-void installStopSignals() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+void installStopSignals() { SetConsoleCtrlHandler(answerConsoleEvent, TRUE); }
 
 void stopSignalsReachTheLoop() { loopAnswers = true; }
 
