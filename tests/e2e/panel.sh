@@ -69,13 +69,16 @@ click() {
 }
 
 # panel open|close: Tab, and the demo says so; open, a frame with the panel is drawn.
+# The wait only bounds a hang: after a preset switch the first frame makes the
+# preset's images again (the sky's faces among them), which took over a minute
+# once on two cores shared with a CPU hog and another test.
 panel() {
   local line="showing control panel..."
   [ "$1" = close ] && line="not showing control panel..."
   local count
   count=$(said "$line")
   press Tab
-  expect_more "$line" "$count" 60
+  expect_more "$line" "$count" 240
   sleep 1
 }
 
