@@ -22,7 +22,7 @@ trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; dpkg -r moatlight >/dev/null 
 
 # The install rules after a build that made the programs but no manual page
 # (scripts/run.sh's build before it made one): installed, with a note.
-page=$build/moatlight.6
+page=$build/moatlight.6.gz
 mv "$page" "$page.kept"
 (cd "$build" && cmake --install . --prefix "$work/prefix" >"$work/install.log" 2>&1)
 installed_status=$?
@@ -38,7 +38,7 @@ deb=$(find "$work/package" -maxdepth 1 -name 'moatlight_*.deb' | head -n 1)
 echo "package: $(basename "$deb"), depends on: $(dpkg-deb -f "$deb" Depends)"
 dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
-[ -f /usr/share/man/man6/moatlight.6 ] || fail "no manual page"
+[ -f /usr/share/man/man6/moatlight.6.gz ] || fail "no manual page"
 cmp -s /usr/share/doc/moatlight/copyright "$root/LICENSE" || fail "the package does not carry the licence as its copyright file"
 installed=$(dpkg -L moatlight | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 
