@@ -16,7 +16,7 @@ fail() {
 }
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; dpkg -r moatlight >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; dpkg -r moatlight moatlight-data >/dev/null 2>&1; rm -rf "$work"' EXIT
 [ "$(id -u)" = 0 ] || fail "installing a package needs root"
 ! dpkg-query -W -f='${Status}' moatlight 2>/dev/null | grep -q "install ok" || fail "moatlight is installed already"
 
@@ -33,14 +33,19 @@ rm -rf "$work/prefix"
 echo "installed without a manual page: $(grep -o 'No manual page.*' "$work/install.log")"
 
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb=$(find "$work/package" -maxdepth 1 -name 'moatlight_*.deb' | head -n 1)
-[ -n "$deb" ] || fail "cpack made no .deb"
-echo "package: $(basename "$deb"), depends on: $(dpkg-deb -f "$deb" Depends)"
-dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
+# Two packages: the programs, and the data every architecture shares.
+deb=$(find "$work/package" -maxdepth 1 -name 'moatlight_*_amd64.deb' | head -n 1)
+data_deb=$(find "$work/package" -maxdepth 1 -name 'moatlight-data_*_all.deb' | head -n 1)
+[ -n "$deb" ] && [ -n "$data_deb" ] || fail "cpack made no .deb of the programs and of the data: $(ls "$work/package")"
+[ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "the data package is not architecture-independent"
+dpkg-deb -c "$deb" | grep -q "usr/share/moatlight/" && fail "the programs' package holds data"
+echo "packages: $(basename "$deb") (depends on: $(dpkg-deb -f "$deb" Depends)), $(basename "$data_deb")"
+dpkg -i "$data_deb" "$deb" >/dev/null || fail "dpkg -i failed"
 command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
 [ -f /usr/share/man/man6/moatlight.6.gz ] || fail "no manual page"
+readelf -S /usr/bin/moatlight | grep -q "\.symtab" && fail "the installed program is not stripped"
 cmp -s /usr/share/doc/moatlight/copyright "$root/LICENSE" || fail "the package does not carry the licence as its copyright file"
-installed=$(dpkg -L moatlight | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
+installed=$(dpkg -L moatlight moatlight-data | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 
 # From an empty folder, as the package installed it; HOME a folder of the test's.
 mkdir -p "$work/empty" "$work/home"
@@ -98,7 +103,7 @@ written=$(find /usr/share/moatlight -newer "$work/before-inside" | head -3)
 echo "started inside the installed folder as root: $(grep '^Saved viewpoint' "$work/inside.txt"); nothing written there"
 
 # Removed: every installed file gone, the user's files kept.
-dpkg -r moatlight >/dev/null || fail "dpkg -r failed"
+dpkg -r moatlight moatlight-data >/dev/null || fail "dpkg -r failed"
 for f in $installed; do [ ! -e "$f" ] || fail "$f stayed after the package was removed"; done
 [ ! -e /usr/share/moatlight ] || fail "/usr/share/moatlight stayed after the package was removed"
 [ -f "$copy" ] && [ -f shot.png ] || fail "the user's files went with the package"
