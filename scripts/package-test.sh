@@ -43,6 +43,9 @@ echo "packages: $(basename "$deb") (depends on: $(dpkg-deb -f "$deb" Depends)), 
 dpkg -i "$data_deb" "$deb" >/dev/null || fail "dpkg -i failed"
 command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
 [ -f /usr/share/man/man6/moatlight.6.gz ] || fail "no manual page"
+sections=$(zcat /usr/share/man/man6/moatlight.6.gz | sed -n 's/^\.SH //p' | tr -d '"' | paste -sd, -)
+[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,KEYS,FILES,ENVIRONMENT,EXIT STATUS,EXAMPLES" ] ||
+  fail "the manual page's sections are $sections"
 readelf -S /usr/bin/moatlight | grep -q "\.symtab" && fail "the installed program is not stripped"
 cmp -s /usr/share/doc/moatlight/copyright "$root/LICENSE" || fail "the package does not carry the licence as its copyright file"
 installed=$(dpkg -L moatlight moatlight-data | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
