@@ -17,23 +17,24 @@ bool parsePositive(const std::string& text, long& value) {
     return ec == std::errc() && ptr == end && value > 0;
 }
 
-// Seconds from 0 to the longest warm-up.
-bool parseWarmup(const std::string& text, double& seconds) {
+// A number of seconds that passes accepted; seconds is left as it was otherwise.
+template <typename Accepted>
+bool parseSeconds(const std::string& text, double& seconds, Accepted accepted) {
     const char* end = text.data() + text.size();
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !(value >= 0.0 && value <= LaunchOptions::LONGEST_WARMUP)) return false;
+    if (ec != std::errc() || ptr != end || !accepted(value)) return false;
     seconds = value;
     return true;
 }
 
 bool parseStep(const std::string& text, double& seconds) {
-    const char* end = text.data() + text.size();
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !(value > 0.0 && value <= 10.0)) return false;
-    seconds = value;
-    return true;
+    return parseSeconds(text, seconds, [](double value) { return value > 0.0 && value <= 10.0; });
+}
+
+bool parseWarmup(const std::string& text, double& seconds) {
+    return parseSeconds(text, seconds,
+                        [](double value) { return value >= 0.0 && value <= LaunchOptions::LONGEST_WARMUP_SECONDS; });
 }
 
 // "F6,F7" → {6, 7}: function keys F1 to F12.
@@ -161,8 +162,6 @@ std::string videoExtensions() {
     return list;
 }
 
-std::string formatWhole(double value) { return std::to_string(static_cast<long>(value)); }
-
 LaunchOptions invalid(std::string why) {
     LaunchOptions options;
     options.action = LaunchOptions::Action::Invalid;
@@ -276,7 +275,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
         } else if (arg == "--warmup") {
             if (i + 1 >= args.size() || !parseWarmup(args[i + 1], options.warmupSeconds)) {
                 return invalid("--warmup takes the seconds drawn before the benchmark counts, from 0 to " +
-                               formatWhole(LaunchOptions::LONGEST_WARMUP));
+                               std::to_string(LaunchOptions::LONGEST_WARMUP_SECONDS));
             }
             ++i;
         } else if (arg == "--quiet") {

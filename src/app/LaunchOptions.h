@@ -40,7 +40,7 @@ struct LaunchOptions {
 
     // The frames a benchmark draws before it counts when --warmup does not say.
     static constexpr long WARMUP_FRAMES = 5;
-    static constexpr double LONGEST_WARMUP = 600.0;
+    static constexpr int LONGEST_WARMUP_SECONDS = 600;
     static constexpr long HIGHEST_FPS_CAP = 1000;
 
     // Sizes --size accepts on each side.
