@@ -22,7 +22,8 @@ DemoFolders& running() {
                                .viewpointsSeed = "",
                                .screenshots = SCREENSHOT_FOLDER,
                                .userScreenshots = "",
-                               .lookSettings = LOOK_SETTINGS_FILE};
+                               .lookSettings = LOOK_SETTINGS_FILE,
+                               .levelCache = ""};
     return folders;
 }
 
@@ -124,6 +125,11 @@ DemoFolders foldersFor(const std::string& dataFolder, const std::string& started
     folders.lookSettings = textOf(pathFromText(own) / LOOK_SETTINGS_FILE);
     folders.viewpointsSeed = textOf(pathFromText(dataFolder) / VIEWPOINT_FILE);
     return folders;
+}
+
+std::string levelCacheFor(const std::string& dataFolder, bool installed, const std::string& userCacheHome) {
+    if ((!installed && folderIsWritable(dataFolder)) || userCacheHome.empty()) return "";
+    return textOf(pathFromText(userCacheHome) / "moatlight" / "levels");
 }
 
 const DemoFolders& runningFolders() { return running(); }

@@ -34,6 +34,10 @@ struct DemoFolders {
     // The look the control panel saves and the demo reads at start: beside
     // the camera.dat Enter appends to.
     std::string lookSettings = LOOK_SETTINGS_FILE;
+    // Where the level files of the sky are made and kept when the data folder
+    // has none and is not the user's: userCacheHome/moatlight/levels; empty in
+    // the user's own data folder (they are beside the images) or without a cache.
+    std::string levelCache;
     // How a camera.dat is named in messages: as "camera.dat" in the data folder
     // the demo was started in, by its whole path elsewhere.
     std::string shown(const std::string& path) const;
@@ -59,6 +63,9 @@ bool isInstalledDataFolder(const std::string& folder);
 // demo was started in the data folder itself.
 DemoFolders foldersFor(const std::string& dataFolder, const std::string& startedIn, const std::string& userDataHome,
                        bool installed);
+
+// The level cache of a data folder (DemoFolders::levelCache).
+std::string levelCacheFor(const std::string& dataFolder, bool installed, const std::string& userCacheHome);
 
 // The folders of the running demo (set once, as it starts).
 const DemoFolders& runningFolders();

@@ -234,7 +234,9 @@ int enterDataFolder(LaunchOptions& options) {
         }
         std::cout << "Reading the demo's data from " << data << "\n" << std::flush;
     }
-    DemoFolders folders = foldersFor(data, started, userDataHome(), isInstalledDataFolder(data));
+    const bool installed = isInstalledDataFolder(data);
+    DemoFolders folders = foldersFor(data, started, userDataHome(), installed);
+    folders.levelCache = levelCacheFor(data, installed, userCacheHome());
     // A benchmark flies the demo's own flight, so that two users' figures
     // compare; --flight names another for a benchmark or a recording.
     if (!options.flightPath.empty()) {
@@ -243,6 +245,7 @@ int enterDataFolder(LaunchOptions& options) {
         folders.viewpointsRead = folders.ownFlight;
     }
     useDemoFolders(folders);
+    GTextureCache::instance()->levelCache = folders.levelCache;
     return 0;
 }
 

@@ -61,10 +61,15 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
     const int maxSize = maxImageSize();
     // Levels made here need storage allocated whole (GL 4.2); older GLs make their own.
     const bool ownLevels = GLEW_VERSION_4_2 || GLEW_ARB_texture_storage;
+    // The level file each decoded image's chain is kept in, by name.
+    std::map<std::string, std::string> toKeep;
     if ((readFlags & READ_PREMADE_LEVELS) != 0 && ownLevels) {
         const int fits = largest > 0 ? std::min(largest, maxSize) : maxSize;
         std::erase_if(pending, [&](const std::string& name) {
-            return loadPremadeLevels(name, readFlags & ~READ_PREMADE_LEVELS, fits);
+            std::string keep;
+            const bool uploaded = loadPremadeLevels(name, readFlags & ~READ_PREMADE_LEVELS, fits, keep);
+            if (!keep.empty()) toKeep[name] = keep;
+            return uploaded;
         });
     }
     readFlags &= ~READ_PREMADE_LEVELS;
@@ -73,8 +78,10 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
         std::vector<ImageData> images(count);
         std::vector<std::vector<MipLevel>> levels(count);
         std::vector<char> read(count, 0);
+        std::vector<std::string> notKept(count);
         // Each reader also widens its image to four bytes a pixel and halves it
         // down to 1 x 1: a software renderer would do both on this one thread.
+        // The whole chain is kept before the larger levels are left out.
         auto readOne = [&](size_t i) {
             read[i] = readImage(pending[first + i], readFlags, images[i], maxSize);
             if (read[i]) {
@@ -82,6 +89,10 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
                 if (ownLevels) levels[i] = halvedLevels(images[i]);
                 ImageData& image = images[i];
                 std::vector<MipLevel>& chain = levels[i];
+                if (const auto keep = toKeep.find(pending[first + i]); keep != toKeep.end() && !chain.empty()) {
+                    if (std::string why; !keepLevelFile(keep->second, keep->first, readFlags, image, chain, why))
+                        notKept[i] = why;
+                }
                 while (largest > 0 && std::max(image.width, image.height) > largest && !chain.empty()) {
                     image.width = chain.front().width;
                     image.height = chain.front().height;
@@ -94,15 +105,38 @@ void GTextureCache::loadTextures(const std::vector<std::string>& fileNames, int 
         for (size_t i = 1; i < count; ++i) readers.emplace_back(readOne, i);
         readOne(0);
         for (std::thread& reader : readers) reader.join();
+        for (size_t i = 0; i < count; ++i) {
+            if (notKept[i].empty()) continue;
+            std::cerr << "Warning: cannot keep the level file " << toKeep[pending[first + i]] << " (" << notKept[i]
+                      << "); the mipmap chain of " << pending[first + i] << " is made at every start" << std::endl;
+        }
         for (size_t i = 0; i < count; ++i) makeTexture(pending[first + i], read[i] != 0, images[i], levels[i]);
     }
 }
 
-bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags, int fits) {
-    const std::string levelPath = levelFileFor(fileName);
+bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags, int fits, std::string& keep) {
+    std::string levelPath = levelFileFor(fileName);
     LevelFile file;
     std::string why;
-    const LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why, fits);
+    LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why, fits);
+    if (opened == LevelFile::Opened::Missing && !levelCache.empty()) {
+        // Nothing beside the image (an installed data folder): the user's cache.
+        levelPath = cachedLevelFileFor(levelCache, fileName);
+        opened = file.open(levelPath, fileName, readFlags, why, fits);
+        if (opened == LevelFile::Opened::Missing) {
+            std::cerr << "Note: the mipmap chain of " << fileName << " is made at this start and kept in "
+                      << levelPath << " for the next" << std::endl;
+            keep = levelPath;
+            return false;
+        }
+        if (opened == LevelFile::Opened::Unusable) {
+            std::cerr << "Warning: the level file " << levelPath << " is left unused (" << why
+                      << "); the mipmap chain of " << fileName << " is made at start-up and kept there anew"
+                      << std::endl;
+            keep = levelPath;
+            return false;
+        }
+    }
     if (opened != LevelFile::Opened::Yes) {
         if (opened == LevelFile::Opened::Missing) {
             std::cerr << "Note: no level file " << levelPath << "; the mipmap chain of " << fileName

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/PathUtil.h"
 #include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,6 +35,19 @@ std::uint64_t getLittleEndian(const std::uint8_t* bytes, int count) {
 
 std::string levelFileFor(const std::string& imagePath) {
     return textOf(pathFromText(imagePath).replace_extension(".mips"));
+}
+
+std::string cachedLevelFileFor(const std::string& cacheFolder, const std::string& imagePath) {
+    std::error_code ec;
+    const fs::path image = fs::absolute(pathFromText(imagePath), ec).lexically_normal();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : textOf(image)) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return textOf(pathFromText(cacheFolder) / pathFromText(textOf(image.stem()) + "-" + hex + ".mips"));
 }
 
 bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why) {
@@ -95,9 +111,20 @@ bool writeLevelFile(const std::string& imagePath, int readFlags, std::string& wh
         why = "the image has no mipmap chain to keep";
         return false;
     }
+    return keepLevelFile(levelFileFor(imagePath), imagePath, readFlags, image, smaller, why);
+}
+
+bool keepLevelFile(const std::string& levelPath, const std::string& imagePath, int readFlags, const ImageData& top,
+                   const std::vector<MipLevel>& smaller, std::string& why) {
     std::uint64_t size = 0, hash = 0;
     if (!hashFile(imagePath, size, hash, why)) return false;
-    return writeWholeFile(levelFileFor(imagePath), encodeLevelFile(size, hash, readFlags, image, smaller), why);
+    std::error_code ec;
+    fs::create_directories(pathFromText(levelPath).parent_path(), ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    return writeWholeFile(levelPath, encodeLevelFile(size, hash, readFlags, top, smaller), why);
 }
 
 LevelFile::~LevelFile() { close(); }

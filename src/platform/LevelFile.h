@@ -21,6 +21,11 @@
 // The level file made for an image: its name with ".mips" for its extension.
 std::string levelFileFor(const std::string& imagePath);
 
+// The level file kept in cacheFolder for an image in a folder the user may not
+// write: the image's name, a hash of its absolute path, ".mips". One file per
+// image, replaced when the image changes.
+std::string cachedLevelFileFor(const std::string& cacheFolder, const std::string& imagePath);
+
 // A 64-bit FNV-1a hash of a file's bytes taken as little-endian words of eight
 // (the last few bytes one by one), with its size; false when it cannot be read.
 bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash, std::string& why);
@@ -30,6 +35,11 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
 // levels follow in `smaller`, down to 1 x 1.
 std::string encodeLevelFile(std::uint64_t imageSize, std::uint64_t imageHash, int readFlags, const ImageData& top,
                             const std::vector<MipLevel>& smaller);
+
+// Writes the level file at levelPath (making its folder) for the image at
+// imagePath, read with readFlags into `top` and halved into `smaller`.
+bool keepLevelFile(const std::string& levelPath, const std::string& imagePath, int readFlags, const ImageData& top,
+                   const std::vector<MipLevel>& smaller, std::string& why);
 
 // Reads the image with readFlags, widens it to four bytes a pixel, halves it
 // down its chain and writes the level file beside it. False with why when the

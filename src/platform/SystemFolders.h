@@ -12,6 +12,11 @@ std::string programFolder();
 // absolute folder; empty otherwise.
 std::string userDataHome();
 
+// Where a user's programs keep what they can make again ($XDG_CACHE_HOME,
+// else $HOME/.cache; %LOCALAPPDATA% on Windows), only when the system names
+// an absolute folder; empty otherwise.
+std::string userCacheHome();
+
 // Whether the user may make and replace files in folder.
 bool folderIsWritable(const std::string& folder);
 

@@ -140,24 +140,60 @@ TEST(DemoFolders, TheBenchmarksFlightIsTheDemosOwn) {
     }
 }
 
-// The user's folder comes from an absolute XDG_DATA_HOME, else an absolute
-// HOME; a relative one would point inside the data folder the demo works in.
+// The user's folders come from an absolute XDG_DATA_HOME (XDG_CACHE_HOME for
+// the cache), else an absolute HOME; a relative one would point inside the
+// data folder the demo works in.
 TEST(DemoFolders, OnlyAnAbsoluteHomeIsTheUsersFolder) {
     struct Case {
-        const char *xdg, *home, *expected;
+        const char *variable, *xdg, *home, *expected;
+        std::string (*folder)();
     } cases[] = {
-        {"/x/data", "/home/u", "/x/data"}, {nullptr, "/home/u", "/home/u/.local/share"},
-        {"relative", "/home/u", "/home/u/.local/share"}, {nullptr, "", ""}, {nullptr, nullptr, ""},
-        {nullptr, "home/u", ""}, {"", ".", ""},
+        {"XDG_DATA_HOME", "/x/data", "/home/u", "/x/data", userDataHome},
+        {"XDG_DATA_HOME", nullptr, "/home/u", "/home/u/.local/share", userDataHome},
+        {"XDG_DATA_HOME", "relative", "/home/u", "/home/u/.local/share", userDataHome},
+        {"XDG_DATA_HOME", nullptr, "", "", userDataHome},
+        {"XDG_DATA_HOME", nullptr, nullptr, "", userDataHome},
+        {"XDG_DATA_HOME", nullptr, "home/u", "", userDataHome},
+        {"XDG_DATA_HOME", "", ".", "", userDataHome},
+        {"XDG_CACHE_HOME", "/x/cache", "/home/u", "/x/cache", userCacheHome},
+        {"XDG_CACHE_HOME", nullptr, "/home/u", "/home/u/.cache", userCacheHome},
+        {"XDG_CACHE_HOME", "cache", "/home/u", "/home/u/.cache", userCacheHome},
+        {"XDG_CACHE_HOME", nullptr, "home/u", "", userCacheHome},
     };
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const std::string savedXdg = xdg ? xdg : "";
     for (const Case& c : cases) {
-        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+        const char* before = std::getenv(c.variable);
+        const std::string saved = before ? before : "";
+        c.xdg ? ::setenv(c.variable, c.xdg, 1) : ::unsetenv(c.variable);
         c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
-        EXPECT_EQ(userDataHome(), c.expected) << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(c.folder(), c.expected) << c.variable << "=" << (c.xdg ? c.xdg : "(unset)") << ", HOME="
+                                          << (c.home ? c.home : "(unset)");
+        before ? ::setenv(c.variable, saved.c_str(), 1) : ::unsetenv(c.variable);
     }
     ::setenv("HOME", savedHome.c_str(), 1);
-    xdg ? ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+// The sky's level files are made into the user's cache only for a data
+// folder that is not the user's: an installed one, or one that cannot be
+// written; the user's own keeps them beside the images, and without a cache
+// folder there is nowhere to keep them.
+TEST(DemoFolders, LevelFilesAreCachedOnlyForAFolderNotTheUsers) {
+    Folders f;
+    fs::create_directories(f.root / "ro/Data");
+    fs::permissions(f.root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool readOnlyWorks = ::access(f.at("ro").c_str(), W_OK) != 0;  // root writes anyway
+    const std::string cache = f.at("cache"), levels = cache + "/moatlight/levels";
+    struct Case {
+        const char* what;
+        std::string data;
+        bool installed;
+        std::string cacheHome, expected;
+    } cases[] = {
+        {"the user's own", f.at("build"), false, cache, ""},
+        {"installed", f.at("share/moatlight"), true, cache, levels},
+        {"installed, no cache folder", f.at("share/moatlight"), true, "", ""},
+        {"not writable", f.at("ro"), false, cache, readOnlyWorks ? levels : ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(levelCacheFor(c.data, c.installed, c.cacheHome), c.expected) << c.what;
+    fs::permissions(f.root / "ro", fs::perms::owner_all);
 }

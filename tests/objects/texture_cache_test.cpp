@@ -47,6 +47,29 @@ std::vector<std::uint8_t> levelPixels(int texture, int level) {
     return pixels;
 }
 
+ImageData plainLevel(int side, std::uint8_t shade) {
+    ImageData level;
+    level.width = level.height = side;
+    level.bytesPerPixel = 4;
+    level.pixels.assign(static_cast<size_t>(side * side * 4), shade);
+    return level;
+}
+
+// A level file at levelPath for the 16 x 16 image at imagePath (its hash put
+// off by hashOffset to make it stale) whose levels are each one plain shade:
+// 10 at 16 x 16, 20 at 8 x 8, and 10 more at each level down.
+void writePlainLevels(const std::string& levelPath, const std::string& imagePath, std::uint64_t hashOffset) {
+    std::uint64_t size = 0, hash = 0;
+    std::string why;
+    ASSERT_TRUE(hashFile(imagePath, size, hash, why)) << why;
+    std::vector<MipLevel> smaller;
+    for (int side = 8, shade = 2; side >= 1; side /= 2, ++shade) {
+        smaller.push_back({side, side, plainLevel(side, static_cast<std::uint8_t>(10 * shade)).pixels});
+    }
+    std::ofstream(levelPath, std::ios::binary)
+        << encodeLevelFile(size, hash + hashOffset, READ_BUILD_MIPMAPS, plainLevel(16, 10), smaller);
+}
+
 }  // namespace
 
 class TextureCache : public ::testing::Test {
@@ -234,26 +257,8 @@ TEST_F(TextureCache, ALimitLeavesOutTheLevelsAboveIt) {
 TEST_F(TextureCache, PremadeLevelsAreUploadedOnlyForTheImageTheyWereMadeFrom) {
     const std::string premade = dir.path("premade.tga"), stale = dir.path("stale.tga"), bare = dir.path("bare.tga");
     for (const std::string& path : {premade, stale, bare}) writeTga(path, picture(16, 16));
-    const auto plain = [](int side, std::uint8_t shade) {
-        ImageData level;
-        level.width = level.height = side;
-        level.bytesPerPixel = 4;
-        level.pixels.assign(static_cast<size_t>(side * side * 4), shade);
-        return level;
-    };
-    const auto writeLevels = [&](const std::string& path, std::uint64_t hashOffset) {
-        std::uint64_t size = 0, hash = 0;
-        std::string why;
-        ASSERT_TRUE(hashFile(path, size, hash, why)) << why;
-        std::vector<MipLevel> smaller;
-        for (int side = 8, shade = 2; side >= 1; side /= 2, ++shade) {
-            smaller.push_back({side, side, plain(side, static_cast<std::uint8_t>(10 * shade)).pixels});
-        }
-        std::ofstream(levelFileFor(path), std::ios::binary)
-            << encodeLevelFile(size, hash + hashOffset, READ_BUILD_MIPMAPS, plain(16, 10), smaller);
-    };
-    writeLevels(premade, 0);
-    writeLevels(stale, 1);
+    writePlainLevels(levelFileFor(premade), premade, 0);
+    writePlainLevels(levelFileFor(stale), stale, 1);
 
     testing::internal::CaptureStderr();
     cache.loadTextures({premade, stale, bare}, READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS, 8);
@@ -287,4 +292,63 @@ TEST_F(TextureCache, PremadeLevelsAreUploadedOnlyForTheImageTheyWereMadeFrom) {
               std::string::npos)
         << said;
     EXPECT_EQ(said.find(premade), std::string::npos) << said;
+}
+
+// With a level cache, an image with no level file beside it (an installed
+// data folder) gets one made in the cache from its decoded chain, whole
+// though the batch leaves the larger levels out, and said so; the next load
+// uploads the cached file's levels without a word; one made from another
+// image is said to be stale and made anew.
+TEST_F(TextureCache, LevelFilesMissingBesideTheImageAreMadeIntoTheCache) {
+    const std::string image = dir.path("cached.tga"), folder = dir.path("cache/levels");
+    writeTga(image, picture(16, 16));
+    cache.levelCache = folder;
+    const std::string kept = cachedLevelFileFor(folder, image);
+    EXPECT_EQ(std::filesystem::path(kept).parent_path().string(), folder);
+    EXPECT_EQ(std::filesystem::path(kept).filename().string().rfind("cached-", 0), 0u) << kept;
+    EXPECT_NE(cachedLevelFileFor(folder, dir.path("other/cached.tga")), kept) << "one file per image path";
+    const auto load = [&] {
+        cache.forget({image});
+        testing::internal::CaptureStderr();
+        cache.loadTextures({image}, READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS, 8);
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto fileMatchesImage = [&] {
+        ImageData decoded;
+        ASSERT_TRUE(readImage(image, READ_BUILD_MIPMAPS, decoded));
+        widenToFourBytes(decoded);
+        const std::vector<MipLevel> halved = halvedLevels(decoded);
+        LevelFile file;
+        std::string why;
+        ASSERT_EQ(file.open(kept, image, READ_BUILD_MIPMAPS, why), LevelFile::Opened::Yes) << why;
+        ASSERT_EQ(file.levelCount(), 5);
+        EXPECT_EQ(file.width(0), 16);
+        EXPECT_TRUE(std::equal(decoded.pixels.begin(), decoded.pixels.end(), file.pixels(0)));
+        EXPECT_TRUE(std::equal(halved[0].pixels.begin(), halved[0].pixels.end(), file.pixels(1)));
+    };
+
+    std::string said = load();
+    EXPECT_NE(said.find("Note: the mipmap chain of " + image + " is made at this start and kept in " + kept +
+                        " for the next"),
+              std::string::npos)
+        << said;
+    fileMatchesImage();
+
+    writePlainLevels(kept, image, 0);
+    said = load();
+    EXPECT_EQ(said.find(image), std::string::npos) << said;
+    const int fromCache = cache.loadTexture(image, READ_BUILD_MIPMAPS);
+    EXPECT_EQ(levelPixels(fromCache, 0), std::vector<std::uint8_t>(8 * 8 * 4, 20)) << "the cached levels from 8 x 8";
+
+    Image changed = picture(16, 16);
+    changed.at(3, 3) = Color{1, 1, 1, 1};
+    writeTga(image, changed);
+    said = load();
+    EXPECT_NE(said.find("Warning: the level file " + kept + " is left unused (made from another " + image +
+                        "); the mipmap chain of " + image + " is made at start-up and kept there anew"),
+              std::string::npos)
+        << said;
+    fileMatchesImage();
+    cache.forget({image});
+    cache.levelCache.clear();
 }

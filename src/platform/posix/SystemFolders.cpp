@@ -19,6 +19,12 @@ std::string userDataHome() {
     return "";
 }
 
+std::string userCacheHome() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return std::string(home) + "/.cache";
+    return "";
+}
+
 bool folderIsWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
 
 // A package's files are found by their path (the installed data folder).

@@ -24,6 +24,12 @@ std::string userDataHome() {
     return narrow(appData);
 }
 
+std::string userCacheHome() {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || !std::filesystem::path(local).is_absolute()) return "";
+    return narrow(local);
+}
+
 bool folderIsWritable(const std::string& folder) {
     // Windows says a folder is read-only only through its access rights: a file
     // made and removed there is the answer.
