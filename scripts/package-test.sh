@@ -39,7 +39,15 @@ data_deb=$(find "$work/package" -maxdepth 1 -name 'moatlight-data_*_all.deb' | h
 [ -n "$deb" ] && [ -n "$data_deb" ] || fail "cpack made no .deb of the programs and of the data: $(ls "$work/package")"
 [ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "the data package is not architecture-independent"
 dpkg-deb -c "$deb" | grep -q "usr/share/moatlight/" && fail "the programs' package holds data"
-echo "packages: $(basename "$deb") (depends on: $(dpkg-deb -f "$deb" Depends)), $(basename "$data_deb")"
+dpkg-deb -c "$data_deb" | grep -q "\.mips$" && fail "the data package holds the sky's level files"
+# Installed size in kB, both packages: under 40 MB without the level files.
+size=$(( $(dpkg-deb -f "$deb" Installed-Size) + $(dpkg-deb -f "$data_deb" Installed-Size) ))
+[ "$size" -lt 40960 ] || fail "the packages install $size kB"
+echo "packages: $(basename "$deb") (depends on: $(dpkg-deb -f "$deb" Depends)), $(basename "$data_deb"); $size kB installed"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" "$data_deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
+  echo "lintian: no error ($(grep -c '' "$work/lintian.txt") other lines)"
+fi
 dpkg -i "$data_deb" "$deb" >/dev/null || fail "dpkg -i failed"
 command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
 [ -f /usr/share/man/man6/moatlight.6.gz ] || fail "no manual page"
@@ -48,22 +56,33 @@ sections=$(zcat /usr/share/man/man6/moatlight.6.gz | sed -n 's/^\.SH //p' | tr -
   fail "the manual page's sections are $sections"
 readelf -S /usr/bin/moatlight | grep -q "\.symtab" && fail "the installed program is not stripped"
 cmp -s /usr/share/doc/moatlight/copyright "$root/LICENSE" || fail "the package does not carry the licence as its copyright file"
+[ -f /usr/share/applications/moatlight.desktop ] && grep -q "^Exec=moatlight$" /usr/share/applications/moatlight.desktop ||
+  fail "no menu entry that runs moatlight"
+[ "$("$build/tests/screen_probe" size /usr/share/icons/hicolor/256x256/apps/moatlight.png)" = 256x256 ] ||
+  fail "no 256 x 256 icon for the menu entry"
 installed=$(dpkg -L moatlight moatlight-data | grep -v '/$' | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 
 # From an empty folder, as the package installed it; HOME a folder of the test's.
 mkdir -p "$work/empty" "$work/home"
 cd "$work/empty" || exit 1
 export HOME=$work/home ALSOFT_DRIVERS=null
-unset XDG_DATA_HOME
+unset XDG_DATA_HOME XDG_CACHE_HOME
 "$root/tests/with-xvfb.sh" moatlight --windowed --frames 2 --screenshot shot.png >"$work/out.txt" 2>&1 ||
   fail "the installed demo failed from an empty folder"
 grep -q "^Reading the demo's data from /usr/share/moatlight$" "$work/out.txt" || fail "no line naming the data folder"
+# The first start makes the sky's level files into the user's cache and says so; the next reads them.
+levels=$HOME/.cache/moatlight/levels
+[ "$(grep -c "^Note: the mipmap chain of Data/alpine_[a-z]*\.tga is made at this start and kept in $levels/alpine_[a-z]*-[0-9a-f]*\.mips for the next$" "$work/out.txt")" = 6 ] ||
+  fail "the first start did not say it keeps six level files in $levels"
+[ "$(find "$levels" -name 'alpine_*.mips' | wc -l)" = 6 ] || fail "no six level files in $levels: $(ls "$levels")"
+echo "first start: six level files made into $levels"
 [ "$("$build/tests/screen_probe" size shot.png)" = 1280x1024 ] || fail "no whole picture in shot.png"
 "$root/tests/with-xvfb.sh" moatlight --windowed --step 0.35 --viewpoint 19 --frames 2 --screenshot overview.png \
   >"$work/out.txt" 2>&1 || fail "the installed demo failed at viewpoint 19"
 "$build/tests/frame_compare" overview.png "$root/tests/reference/castle-overview.png" "$work/differences" ||
   fail "the installed demo's picture differs from the reference frame"
-echo "installed demo from an empty folder: its picture matches the reference frame"
+grep -q "mipmap chain" "$work/out.txt" && fail "the second start did not read the cached level files: $(grep 'mipmap chain' "$work/out.txt")"
+echo "installed demo from an empty folder: its picture from the cached level files matches the reference frame"
 
 # keys_at_installed_demo OUT KEY:ANSWER...: the installed demo in the working
 # folder under Xvfb, its output in OUT; each KEY pressed once the one before

@@ -9,6 +9,7 @@
 #include "Castle.h"
 #include "Dwarf.h"
 #include "Font.h"
+#include "Icon.h"
 #include "Music.h"
 #include "Sky.h"
 #include "Textures.h"
@@ -55,6 +56,7 @@ void generateDemoContent(const std::string& outputFolder, const std::string& fon
     writeBitmapFont(fontPath, (data / "fonttexture.tga").string(), (data / "fontsux.data").string());
 
     writeMusicLoop((musicDir / "epic.wav").string());
+    writeProgramIcon((out / PROGRAM_ICON_FILE).string(), PROGRAM_ICON_SIDE);
     std::ofstream(musicDir / "sounds.ini") << "Data/music/epic.wav true\n";
 
     const std::string cameraFile = (out / "camera.dat").string();

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");  // decimal points in every number written
     if (argc < 2 || argc > 3 || std::string(argv[1]) == "--help") {
         std::cerr << "usage: moatlight-datagen OUTPUT_FOLDER [FONT.ttf]\n"
-                     "Writes OUTPUT_FOLDER/Data and OUTPUT_FOLDER/camera.dat.\n";
+                     "Writes OUTPUT_FOLDER/Data, OUTPUT_FOLDER/camera.dat and the icon OUTPUT_FOLDER/moatlight.png.\n";
         return 2;
     }
     try {
