@@ -44,10 +44,13 @@ dpkg-deb -c "$data_deb" | grep -q "\.mips$" && fail "the data package holds the 
 size=$(( $(dpkg-deb -f "$deb" Installed-Size) + $(dpkg-deb -f "$data_deb" Installed-Size) ))
 [ "$size" -lt 40960 ] || fail "the packages install $size kB"
 echo "packages: $(basename "$deb") (depends on: $(dpkg-deb -f "$deb" Depends)), $(basename "$data_deb"); $size kB installed"
-if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" "$data_deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
-  echo "lintian: no error ($(grep -c '' "$work/lintian.txt") other lines)"
+# Debian's own checks of a package, at their default level: no error, no warning.
+if ! command -v lintian >/dev/null; then
+  apt-get install -y -qq --no-install-recommends lintian >/dev/null 2>&1 || fail "cannot install lintian"
 fi
+lintian --fail-on error,warning "$deb" "$data_deb" >"$work/lintian.txt" 2>&1 ||
+  { cat "$work/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
+echo "lintian: no error and no warning on either package"
 dpkg -i "$data_deb" "$deb" >/dev/null || fail "dpkg -i failed"
 command -v moatlight >/dev/null || fail "moatlight is not on the PATH after the install"
 [ -f /usr/share/man/man6/moatlight.6.gz ] || fail "no manual page"
