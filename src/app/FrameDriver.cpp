@@ -17,11 +17,11 @@ struct BlockPlace {
 
 // Where the block of characters stands from a viewpoint of the flight on.
 const BlockPlace BLOCK_PLACES[] = {
-    {0, {-70, -148, 215, 1}, {0, 0, 0, 1}},
-    {2, {-60, -148, 105, 1}, {0, 1.5707964f, 0, 1}},
-    {6, {70, -148, -135, 1}, {0, 1.5707964f, 0, 1}},
-    {15, {-60, -148, 105, 1}, {0, 1.5707964f, 0, 1}},
-    {21, {-70, -148, 215, 1}, {0, 0, 0, 1}},
+    {.viewpoint = 0, .base = {-70, -148, 215, 1}, .rotation = {0, 0, 0, 1}},
+    {.viewpoint = 2, .base = {-60, -148, 105, 1}, .rotation = {0, 1.5707964f, 0, 1}},
+    {.viewpoint = 6, .base = {70, -148, -135, 1}, .rotation = {0, 1.5707964f, 0, 1}},
+    {.viewpoint = 15, .base = {-60, -148, 105, 1}, .rotation = {0, 1.5707964f, 0, 1}},
+    {.viewpoint = 21, .base = {-70, -148, 215, 1}, .rotation = {0, 0, 0, 1}},
 };
 
 void putBlock(const std::vector<GModelInstance*>& instanceList, const BlockPlace& place) {
@@ -102,9 +102,11 @@ void FrameDriver::advance(double dt) {
     }
 }
 
+int FrameDriver::lastJumpViewpoint() { return static_cast<int>(GScene::instance().viewpoints.size()) - 2; }
+
 bool FrameDriver::jumpTo(int viewpoint) {
     GScene& scene = GScene::instance();
-    if (viewpoint < 0 || static_cast<size_t>(viewpoint) + 1 >= scene.viewpoints.size()) return false;
+    if (viewpoint < 0 || viewpoint > lastJumpViewpoint()) return false;
     scene.currentViewpoint = static_cast<unsigned int>(viewpoint);
     scene.pathPosition = 0.0;
     pathActive = true;

@@ -23,6 +23,9 @@ public:
     // where the flight leaves it there; false for a viewpoint the flight lacks
     // (the last one ends it).
     bool jumpTo(int viewpoint);
+    // The last viewpoint a flight can start from: the one before the last,
+    // which ends it; -1 for a flight of fewer than two.
+    static int lastJumpViewpoint();
 
     std::vector<GModelInstance*> instanceList;
     double startTimer = 0.0;

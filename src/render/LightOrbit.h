@@ -24,6 +24,8 @@ public:
             offset = angle - speed * time;
         }
     }
+    // Back to the demo's own orbit: its speed, and its angle at every time.
+    void asMade() { *this = LightOrbit{}; }
     void setPaused(bool pause, double time) {
         if (pause == paused) return;
         const double now = angleAt(time);

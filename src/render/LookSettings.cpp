@@ -5,11 +5,12 @@
 namespace {
 
 const std::array<LookParameter, 5> PARAMETERS = {{
-    {"wave_strength", "wave strength", &LookSettings::waveStrength, 0.0f, 4.0f},
-    {"wave_scale", "wave scale", &LookSettings::waveScale, 0.25f, 4.0f},
-    {"glint_size", "glint size", &LookSettings::glintSize, 0.25f, 4.0f},
-    {"exposure", "exposure", &LookSettings::exposure, 0.25f, 4.0f},
-    {"bloom_strength", "bloom strength", &LookSettings::bloomStrength, 0.0f, 2.0f},
+    {.key = "wave_strength", .label = "wave strength", .field = &LookSettings::waveStrength, .lowest = 0.0f, .highest = 4.0f},
+    {.key = "wave_scale", .label = "wave scale", .field = &LookSettings::waveScale, .lowest = 0.25f, .highest = 4.0f},
+    {.key = "glint_size", .label = "glint size", .field = &LookSettings::glintSize, .lowest = 0.25f, .highest = 4.0f},
+    {.key = "exposure", .label = "exposure", .field = &LookSettings::exposure, .lowest = 0.25f, .highest = 4.0f},
+    {.key = "bloom_strength", .label = "bloom strength", .field = &LookSettings::bloomStrength, .lowest = 0.0f,
+     .highest = 2.0f},
 }};
 
 // The sharpness the water's glint was tuned at (data/CG/include/glint.glsl).

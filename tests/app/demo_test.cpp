@@ -133,6 +133,50 @@ TEST_F(Demo, FrameDriverStartsCharactersAndMovesTheBlock) {
     scene.instances.push_back(removed);  // the fixture's scene stays whole for the next tests
 }
 
+// A jump (the panel's) starts the flight at a viewpoint with the camera on
+// it and the block of dancers where the flight leaves it there: at the latest
+// place the flight moved it to, turned as it was. The last viewpoint ends
+// the flight: the panel's range stops one before it.
+TEST_F(Demo, AJumpPlacesTheCameraAndTheDancersAsTheFlightWould) {
+    FrameDriver driver(GScene::instance().quality.antiAliasing);
+    GCamera& camera = *scene.getCurrentCamera();
+    const GVec4f keptPosition = camera.getPosition(), keptRotation = camera.getRotation();
+    const int last = static_cast<int>(scene.viewpoints.size()) - 2;
+    EXPECT_EQ(FrameDriver::lastJumpViewpoint(), last);
+    EXPECT_FALSE(driver.jumpTo(last + 1));
+    EXPECT_FALSE(driver.jumpTo(-1));
+    struct Case {
+        int viewpoint;
+        float x, z, turn;
+    } cases[] = {
+        {.viewpoint = 1, .x = -70, .z = 215, .turn = 0},
+        {.viewpoint = 10, .x = 70, .z = -135, .turn = 1.5707964f},
+        {.viewpoint = 16, .x = -60, .z = 105, .turn = 1.5707964f},
+        {.viewpoint = last, .x = -70, .z = 215, .turn = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewpoint);
+        driver.pathActive = false;
+        ASSERT_TRUE(driver.jumpTo(c.viewpoint));
+        EXPECT_TRUE(driver.pathActive);
+        EXPECT_EQ(scene.currentViewpoint, static_cast<unsigned>(c.viewpoint));
+        const GViewpoint& at = scene.viewpoints[static_cast<size_t>(c.viewpoint)];
+        EXPECT_NEAR(camera.getPosition().x, at.position.x, 1e-3f);
+        EXPECT_NEAR(camera.getPosition().z, at.position.z, 1e-3f);
+        expectAt(driver.instanceList[1], c.x, -148, c.z);
+        expectAt(driver.instanceList[9], c.x + 40, -148, c.z - 40);
+        EXPECT_NEAR(driver.instanceList[5]->modelRotation.y, c.turn, 1e-7f);
+        // The next frame moves nothing more: the flight's own move is already made.
+        driver.advance(0.0);
+        expectAt(driver.instanceList[1], c.x, -148, c.z);
+    }
+    // The fixture's scene as the next tests expect it: the camera where it was, the flight at its start.
+    camera.setPosition(keptPosition);
+    camera.setRotation(keptRotation);
+    scene.currentViewpoint = 0;
+    scene.pathPosition = 0.0;
+}
+
 TEST_F(Demo, FpsText) {
     struct Case {
         double frameTime;

@@ -79,14 +79,59 @@ TEST(LookFile, BadLinesAreRefusedWithTheirReasonAndLeaveTheirParameter) {
 }
 
 // What an editor or a person may write is read as meant: a UTF-8 byte-order
-// mark before the first key, a plus sign, a CR LF line end.
+// mark before the first key, a plus sign, CR LF line ends (on a blank line, a
+// comment, and a last line without its LF).
 TEST(LookFile, AByteOrderMarkAPlusAndCrLfAreReadAsMeant) {
     LookSettings look;
     std::vector<std::string> warnings;
-    parseLookSettings("\xEF\xBB\xBF" "exposure = +2\r\nwave_scale = 1.5\r\n", "look.ini", look, warnings);
+    parseLookSettings("\xEF\xBB\xBF" "exposure = +2\r\n\r\n# tuned\r\nwave_scale = 1.5\r\nglint_size = 2\r", "look.ini",
+                      look, warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_EQ(look.exposure, 2.0f);
     EXPECT_EQ(look.waveScale, 1.5f);
+    EXPECT_EQ(look.glintSize, 2.0f);
+}
+
+// Each parameter takes its range, both ends included, and nothing beyond it;
+// the panel's sliders share the ranges.
+TEST(LookFile, EachParameterTakesItsRangeAndNoMore) {
+    struct Case {
+        const char* key;
+        float lowest, highest;
+        const char* range;
+    } cases[] = {
+        {.key = "wave_strength", .lowest = 0.0f, .highest = 4.0f, .range = "0 to 4"},
+        {.key = "wave_scale", .lowest = 0.25f, .highest = 4.0f, .range = "0.25 to 4"},
+        {.key = "glint_size", .lowest = 0.25f, .highest = 4.0f, .range = "0.25 to 4"},
+        {.key = "exposure", .lowest = 0.25f, .highest = 4.0f, .range = "0.25 to 4"},
+        {.key = "bloom_strength", .lowest = 0.0f, .highest = 2.0f, .range = "0 to 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const float end : {c.lowest, c.highest}) {
+            LookSettings look;
+            std::vector<std::string> warnings;
+            parseLookSettings(std::string(c.key) + " = " + std::to_string(end), "look.ini", look, warnings);
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        }
+        for (const float beyond : {c.lowest - 0.01f, c.highest + 0.01f}) {
+            LookSettings look;
+            std::vector<std::string> warnings;
+            parseLookSettings(std::string(c.key) + " = " + std::to_string(beyond), "look.ini", look, warnings);
+            ASSERT_EQ(warnings.size(), 1u) << beyond;
+            EXPECT_NE(warnings.front().find(std::string(c.key) + " takes " + c.range + ", not "), std::string::npos)
+                << warnings.front();
+            EXPECT_EQ(look, LookSettings{});
+        }
+    }
+}
+
+// The glint's lobe widens with its size and its power falls with the square:
+// a lobe twice as wide at a quarter of the tuned 120.
+TEST(LookFile, TheGlintsPowerFallsWithTheSquareOfItsSize) {
+    EXPECT_FLOAT_EQ(glintPowerFor(1.0f), 120.0f);
+    EXPECT_FLOAT_EQ(glintPowerFor(2.0f), 30.0f);
+    EXPECT_FLOAT_EQ(glintPowerFor(0.5f), 480.0f);
 }
 
 // A file of garbage says so in a few lines, not one per line, and quotes

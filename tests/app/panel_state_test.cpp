@@ -38,6 +38,19 @@ TEST(LightOrbit, PauseSpeedAndAngleGoOnFromWhereTheLightIs) {
     EXPECT_NEAR(orbit.angleAt(91.0), 0.45, 1e-12);
 }
 
+// "As the demo was made" puts back the demo's own orbit whatever was done to
+// it: not only its speed but its angle at every time, running.
+TEST(LightOrbit, AsMadeIsTheDemosOwnAngleAtEveryTime) {
+    LightOrbit orbit;
+    orbit.setSpeed(0.3, 5.0);
+    orbit.setAngle(2.0, 8.0);
+    orbit.setPaused(true, 9.0);
+    orbit.asMade();
+    EXPECT_FALSE(orbit.isPaused());
+    EXPECT_EQ(orbit.radiansPerSecond(), LightOrbit::SPEED);
+    for (const double t : {0.0, 9.0, 100.0}) EXPECT_DOUBLE_EQ(orbit.angleAt(t), 0.05 * t) << t;
+}
+
 TEST(PassTimeHistory, KeepsTheLastFramesOldestFirstAndHoldsAPassTimeUntilTheNext) {
     PassTimeHistory history;
     std::array<double, PASS_COUNT> gpu{};

@@ -95,6 +95,15 @@ HOME relative|$here|ro|home|-|Could not save the viewpoint to camera.dat ($no_us
 a shared folder's screenshots not writable|$work|.|$HOME|$xdg|Saved viewpoint $lines to camera.dat|$xdg/moatlight/screenshots
 HOME relative, started in the data folder|$ro|.|home|-|Could not save the viewpoint to camera.dat ($no_user)|none
 ROWS
+  # The look the user saved for such a folder is read from the user's folder
+  # (a bad line there named by its whole path), never from the data folder's
+  # own look.ini.
+  mkdir -p "$xdg/moatlight" && printf 'exposure = 40\n' >"$xdg/moatlight/look.ini"
+  (cd "$here" && XDG_DATA_HOME=$xdg exec "$program" --windowed --quality low --frames 1 --data ro) >out.txt 2>&1 ||
+    fail "the run with the user's look.ini failed"
+  grep -qxF "Warning: $xdg/moatlight/look.ini line 1: exposure takes 0.25 to 4, not 40; exposure stays 1" out.txt ||
+    fail "the user's look.ini was not read for a folder not the user's"
+  echo "a folder not the user's: the look read from $xdg/moatlight/look.ini"
 else
   echo "read-only data folder: not tried (no tmpfs can be mounted here)"
 fi

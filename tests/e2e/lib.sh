@@ -61,7 +61,7 @@ in_work_folder() {
   cp "$camera" "$work/camera.dat"
   # What a demo saves into the user's own folders stays in the test's folder,
   # never in the home of whoever runs the tests.
-  export XDG_DATA_HOME=$work/user-data
+  export XDG_DATA_HOME=$work/user-data XDG_CACHE_HOME=$work/user-cache
   cd "$work" || exit 1
 }
 

@@ -94,6 +94,16 @@ TEST_F(TextureCache, OneTexturePerPathString) {
     EXPECT_GT(second, 0);
     EXPECT_NE(second, first);
     EXPECT_EQ(cache.textures.count(backslashed), 1u);
+
+    // Forgotten, a file's texture is gone from the GL as well as from the
+    // cache (a preset switch forgets the sky's faces: they must not leak),
+    // and the next request reads the file again; the other spelling stays.
+    cache.forget({path});
+    EXPECT_EQ(glIsTexture(static_cast<GLuint>(first)), GL_FALSE);
+    EXPECT_EQ(cache.textures.count(path), 0u);
+    EXPECT_EQ(glIsTexture(static_cast<GLuint>(second)), GL_TRUE);
+    EXPECT_GT(cache.loadTexture(path, READ_BUILD_MIPMAPS), 0);
+    cache.forget({path, backslashed});
 }
 
 TEST_F(TextureCache, MissingFileGivesMinusOneAndIsTriedAgain) {

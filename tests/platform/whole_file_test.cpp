@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/RegularFiles.h"
 #include "platform/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -190,5 +191,32 @@ TEST(WholeFile, TheCheckFailsWhatTheWriteWouldFail) {
         EXPECT_FALSE(canWriteFile((shut / "kept.csv").string(), why));
         EXPECT_EQ(why, "Permission denied");
         fs::permissions(shut, fs::perms(0700));
+    }
+}
+
+// A regular file is read whole only when it reads as long as its size says:
+// one that gives more (it grew while it was read) or fewer bytes (it shrank)
+// is being written by someone, and is refused. The kernel's own files do
+// both every time: /proc's say 0 bytes and give more, /sys's say a page and
+// give a line.
+TEST(RegularFiles, AFileThatReadsOtherThanItsSizeIsRefused) {
+    Folder folder;
+    const std::string plain = (folder.path / "plain.txt").string();
+    std::ofstream(plain) << "exposure = 2\n";
+    struct Case {
+        std::string path;
+        bool whole;
+        const char* why;
+    } cases[] = {
+        {.path = plain, .whole = true, .why = ""},
+        {.path = "/proc/self/stat", .whole = false, .why = "it changed while it was read"},
+        {.path = "/sys/devices/system/cpu/online", .whole = false, .why = "it changed while it was read"},
+    };
+    for (const Case& c : cases) {
+        if (!fs::exists(c.path)) continue;  // a system without /sys
+        std::string text = "left over", why;
+        EXPECT_EQ(readRegularFile(c.path, 1 << 20, text, why), c.whole) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+        EXPECT_EQ(text, c.whole ? "exposure = 2\n" : "") << c.path;
     }
 }

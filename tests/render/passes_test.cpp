@@ -661,6 +661,19 @@ TEST_F(Passes, TheSunStandsWhereTheLightIsAsItOrbits) {
         seen.push_back(found);
     }
     EXPECT_GT(std::hypot(seen[1].x - seen[0].x, seen[1].y - seen[0].y), 30.0f);
+
+    // A scene without a light has no sun: where it stood is the sky's own colour.
+    const auto brightness = [&](const Found& at) {
+        const std::uint8_t* p = &image[static_cast<size_t>(4 * (static_cast<int>(at.y) * WIDTH + static_cast<int>(at.x)))];
+        return p[0] + p[1] + p[2];
+    };
+    const int withSun = brightness(seen[1]);
+    const std::vector<GLightSource*> lights = scene.lights;
+    scene.lights.clear();
+    drawFrame(20.0);
+    const int withoutSun = brightness(seen[1]);
+    scene.lights = lights;
+    EXPECT_LT(withoutSun, withSun - 100) << "with the sun " << withSun << ", without a light " << withoutSun;
 }
 
 // The request is carried out once; the message log says "Recompiled" only

@@ -198,9 +198,7 @@ void ControlPanel::light(double time) {
     }
     if (ImGui::IsItemDeactivatedAfterEdit()) tell("light at " + degrees() + " degrees");
     traceItem("angle");
-    if (ImGui::Button("as the demo was made")) {
-        orbit = LightOrbit{};
-    }
+    if (ImGui::Button("as the demo was made")) orbit.asMade();
 }
 
 void ControlPanel::flightControls() {
@@ -228,7 +226,7 @@ void ControlPanel::flightControls() {
             flight->flightPace = pace;
         }
         if (ImGui::IsItemDeactivatedAfterEdit()) tell("flight at " + formatted("%.2f", pace) + " times its pace");
-        const int last = static_cast<int>(scene.viewpoints.size()) - 2;
+        const int last = FrameDriver::lastJumpViewpoint();
         if (chosenViewpoint < 0) chosenViewpoint = static_cast<int>(scene.currentViewpoint);  // at the first opening
         if (last >= 0) {
             ImGui::SetNextItemWidth(200);
