@@ -183,6 +183,24 @@ awk -v c="$high" 'BEGIN { exit !(c > 0.01) }' || fail "the switch to low changed
 echo "the switch from high to low changed $high of the frame"
 same_as_started medium switched-medium
 
+# In the smallest window the panel fits inside it (it scrolls what does not fit).
+start_demo --windowed --size 640x480 --viewpoint 6 --step 1e-9 --trace
+wait_for_line out.txt "Camera speed at 150" 120 || fail "no start-up at 640x480"
+window=$(xdotool search --sync --name "Ostrel Tavrin" | head -1)
+xdotool windowfocus --sync "$window"
+panel open
+wait_for_line out.txt "panel window at" 120 || fail "the panel at 640x480 never showed"
+sleep 1
+placed=$(last "panel window at")
+panel close
+press Escape
+wait_for_exit "$pid" 60 || fail "Escape did not end the demo at 640x480"
+pid=
+echo "$placed" | awk '{ x = $4; y = $5; w = $7; h = $8
+  exit !(x >= 0 && y >= 0 && w > 200 && h > 200 && x + w <= 640 && y + h <= 480) }' ||
+  fail "the panel does not fit a 640x480 window: $placed"
+echo "at 640x480: $placed"
+
 fi
 
 if part running; then

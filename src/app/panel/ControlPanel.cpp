@@ -98,6 +98,17 @@ void ControlPanel::applyRequests(double time) {
     }
 }
 
+void ControlPanel::traceWindow() {
+    if (trace == nullptr) return;
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const std::array<int, 4> window{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x),
+                                    static_cast<int>(size.y)};
+    if (window == tracedWindow) return;
+    tracedWindow = window;
+    *trace << "panel window at " << window[0] << " " << window[1] << " size " << window[2] << " " << window[3] << "\n"
+           << std::flush;
+}
+
 void ControlPanel::traceItem(const char* label) {
     if (trace == nullptr) return;
     const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
@@ -128,6 +139,7 @@ void ControlPanel::draw(double time, double cpuMs, int width, int height) {
                                                              static_cast<float>(height) - 20.0f));
     ImGui::SetNextWindowBgAlpha(1.0f);
     ImGui::Begin("moatlight (Tab closes)", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    traceWindow();
     switches();
     preset();
     light(time);

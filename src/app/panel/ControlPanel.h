@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <array>
 #include <map>
 #include <string>
 
@@ -61,6 +62,8 @@ private:
     void look();
     void times(int width, int height);
     void traceItem(const char* label);
+    // With --trace: where the panel's window is and how large, when that changes.
+    void traceWindow();
 
     GLFWwindow* glfwWindow = nullptr;
     bool open = false;
@@ -72,4 +75,5 @@ private:
     PanelKeys keys;
     PassTimeHistory history;
     std::map<std::string, std::pair<int, int>> tracedPlaces;
+    std::array<int, 4> tracedWindow{};  // the panel's place and size, as last traced
 };
