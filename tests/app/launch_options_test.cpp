@@ -164,6 +164,11 @@ TEST(LaunchOptions, MistakesSayWhatWasMeant) {
         {{"--fps", "0"}, "--fps takes the most frames a second, from 1 to 1000"},
         {{"--fps", "1001"}, "--fps takes the most frames a second, from 1 to 1000"},
         {{"--vsyc"}, "unknown option '--vsyc' (did you mean --vsync?)"},
+        // Up to three letters changed, added or dropped are a misspelling; more are another word.
+        {{"--qialitu", "low"}, "unknown option '--qialitu' (did you mean --quality?)"},
+        {{"--fulscren"}, "unknown option '--fulscren' (did you mean --fullscreen?)"},
+        {{"--bnchmk"}, "unknown option '--bnchmk' (did you mean --benchmark?)"},
+        {{"--bnchm"}, "unknown option '--bnchm'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
