@@ -242,6 +242,8 @@ GModelLayout* GModelLoader::loadModel(const std::string& path, float scale, int 
         convertVertices(source, mesh);
         mesh->materials = materials;  // every mesh carries every material
         if (source->mMaterialIndex < mesh->materials.size()) {
+            // Lit with its own material, as its faces and textures are.
+            mesh->materialIndex = static_cast<int>(source->mMaterialIndex);
             const GMaterial& material = mesh->materials[source->mMaterialIndex];
             mesh->colorMap = textures->loadTexture(material.diffuseTextureName, MODEL_TEXTURE_FLAGS);
             mesh->bumpMap = textures->loadTexture(material.bumpTextureName, MODEL_TEXTURE_FLAGS);

@@ -61,7 +61,7 @@ TEST_F(ModelLoading, MaterialsTexturesAndScale) {
     ASSERT_NE(full, nullptr);
     const GAnimatedMesh& textured = *full->meshes[3];
     ASSERT_EQ(textured.materials.size(), 3u);  // every mesh carries every material
-    EXPECT_EQ(textured.materialIndex, 0);
+    EXPECT_EQ(textured.materialIndex, 2) << "a mesh is lit with the material its faces and textures come from";
     EXPECT_EQ(textured.faces[0].materialIndex, 2);
     EXPECT_STREQ(textured.materials[2].name, "m2_blue");
     EXPECT_STREQ(textured.materials[2].diffuseTextureName, "pattern.tga");
@@ -222,6 +222,17 @@ TEST_F(ModelLoading, DemoModelsLoadWithTheirStructure) {
     }));
     EXPECT_EQ(walls.bumpMap, GTextureCache::instance()->loadTexture("Data/Models/castle/stone_height.tga", READ_BUILD_MIPMAPS));
     EXPECT_GT(walls.bumpMap, 0);
+    // Each mesh is lit with its own material: the grass, the cobbles, the stone, the roofs and the wood.
+    struct Lit {
+        size_t mesh;
+        const char* material;
+    } lit[] = {{.mesh = 0, .material = "water"}, {.mesh = 2, .material = "grass"}, {.mesh = 3, .material = "cobbles"},
+               {.mesh = 4, .material = "stone"}, {.mesh = 8, .material = "roof"},   {.mesh = 9, .material = "wood"}};
+    for (const Lit& l : lit) {
+        const GAnimatedMesh& mesh = *castle->meshes[l.mesh];
+        ASSERT_LT(static_cast<size_t>(mesh.materialIndex), mesh.materials.size()) << l.mesh;
+        EXPECT_STREQ(mesh.materials[static_cast<size_t>(mesh.materialIndex)].name, l.material) << l.mesh;
+    }
     GModelLayout* dwarf = loader.loadModel("Data/Models/Characters/Dwarf.x", 0.2f, 1);
     ASSERT_NE(dwarf, nullptr);
     EXPECT_EQ(dwarf->meshes.size(), 8u);
