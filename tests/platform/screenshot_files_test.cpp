@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -96,4 +99,32 @@ TEST(ScreenCapture, AFrameOfAnotherSizeIsScaledAndCentred) {
             }
         }
     }
+}
+
+// A picture is written in the format its name asks for: JPEG for .jpg and
+// .jpeg in any case, PNG for .png and for a name without an extension.
+TEST(ScreenshotFiles, TheExtensionPicksTheFormat) {
+    const auto folder = std::filesystem::temp_directory_path() / ("moatlight-formats-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    CapturedImage image;
+    image.width = image.height = 4;
+    image.rgba.assign(4 * 4 * 4, 128);
+    struct Case {
+        const char* name;
+        const char* signature;  // the format's first bytes
+    } cases[] = {
+        {.name = "shot.png", .signature = "\x89PNG"}, {.name = "shot", .signature = "\x89PNG"},
+        {.name = "shot.jpg", .signature = "\xFF\xD8\xFF"}, {.name = "shot.jpeg", .signature = "\xFF\xD8\xFF"},
+        {.name = "shot.JPEG", .signature = "\xFF\xD8\xFF"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (folder / c.name).string();
+        std::string why;
+        ASSERT_TRUE(writePictureFile(image, path, why)) << c.name << ": " << why;
+        std::ifstream in(path, std::ios::binary);
+        std::string start(std::strlen(c.signature), '\0');
+        in.read(start.data(), static_cast<std::streamsize>(start.size()));
+        EXPECT_EQ(start, c.signature) << c.name;
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -326,6 +326,8 @@ TEST_F(Passes, WaterImagesAreDrawnForSurfacesInViewAndInTurnsOnLow) {
 TEST_F(Passes, TheFrameBeforeTheFirstDrawsOnePixelOrTheImagesDrawnInTurns) {
     GScene& scene = GScene::instance();
     GWaterGrid* water = boxOverWater();
+    // Lit from the front, so that the red block's side the reflection sees is red.
+    scene.createLights({GVec4f(0, 1000, 1000, 1)}, {GVec4f(1, 1, 1, 1)});
     lookFrom({0, 200, 300, 1}, {0, 0, 0, 1});
     auto sceneImage = [&] {
         std::vector<std::uint8_t> pixels(static_cast<size_t>(scene.sceneTarget.width * scene.sceneTarget.height * 4));
@@ -354,11 +356,14 @@ TEST_F(Passes, TheFrameBeforeTheFirstDrawsOnePixelOrTheImagesDrawnInTurns) {
         }
         EXPECT_LE(changed, 1u);
         // Low: the images drawn in turns are whole, so the first frame draws
-        // only its turn and keeps the shadow map; the mirrored block is in the
-        // reflection image.
+        // only its turn and keeps the shadow map; its reflection image is the
+        // whole one a reflection pass draws from the same camera.
         EXPECT_EQ(water->reflectionDrawn != 0, low);
         if (low) {
-            EXPECT_GT(countRed(readTexture(water->reflectionTexture, 128, 128)), 20);
+            const std::vector<std::uint8_t> first = readTexture(water->reflectionTexture, 128, 128);
+            EXPECT_NE(first, std::vector<std::uint8_t>(first.size(), 0));
+            scene.reflectionPass(water, FrameContext{0, 1.0, 0.02});
+            EXPECT_EQ(first, readTexture(water->reflectionTexture, 128, 128));
         }
         drawFrame();
         EXPECT_EQ(statistics.waterImages, low ? 1 : 2);

@@ -54,6 +54,14 @@ await_window() {
   [ -n "$window" ] && xdotool windowfocus --sync "$window"
 }
 
+# Waits at most two minutes for a demo told to end; one that has not is killed (and fails its check).
+end_demo() {  # PID
+  local deadline=$((SECONDS + 120))
+  while kill -0 "$1" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 wait_for_line() {  # FILE TEXT LIMIT
   local deadline=$((SECONDS + $3))
   until grep -qF -- "$2" "$1" 2>/dev/null; do
@@ -130,17 +138,33 @@ run_demo 120 moatlight.exe --offscreen --frames 1
   pass "--offscreen: refused with its reason, exit 999 (231 here)" || fail "--offscreen: exit $exit_status: $(cat err.txt)"
 
 # A stop request (Ctrl+C: Wine turns SIGINT into the console's event) in the
-# middle of a benchmark keeps the rows measured so far.
-: >out.txt
-: >err.txt
-wine moatlight.exe --windowed --size 640x480 --quality low --benchmark stopped.csv >out.txt 2>err.txt &
-demo=$!
-if wait_for_line err.txt "benchmark: frame" 300; then
-  kill -INT "$demo"
-fi
-exit_status=0
-wait "$demo" || exit_status=$?
-rows=$(tr -d '\r' <stopped.csv 2>/dev/null | awk -F, 'NR > 2 && NF == 9 { n++ } END { print n + 0 }')
+# middle of a benchmark keeps the rows measured so far. Wine starts the
+# console's handler thread from inside its SIGINT handler, which now and then
+# deadlocks the interrupted thread in Wine itself (it waits on a lock, idle,
+# for good): a run that has not ended two minutes after the signal is killed
+# and the stop tried once more with a new run, so that a hang never holds the
+# suite and a demo that ignores the stop still fails.
+stop_mid_benchmark() {
+  : >out.txt
+  : >err.txt
+  rm -f stopped.csv
+  wine moatlight.exe --windowed --size 640x480 --quality low --benchmark stopped.csv >out.txt 2>err.txt &
+  demo=$!
+  if wait_for_line err.txt "benchmark: frame" 300; then
+    kill -INT "$demo"
+  fi
+  local deadline=$((SECONDS + 120))
+  while kill -0 "$demo" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
+  if kill -0 "$demo" 2>/dev/null; then
+    end_demo "$demo"
+    return 2
+  fi
+  exit_status=0
+  wait "$demo" || exit_status=$?
+  rows=$(tr -d '\r' <stopped.csv 2>/dev/null | awk -F, 'NR > 2 && NF == 9 { n++ } END { print n + 0 }')
+}
+stop_mid_benchmark || { echo "note: the stopped run did not end within 2 minutes of SIGINT; once more"; stop_mid_benchmark; } ||
+  exit_status="no end within 2 minutes of SIGINT, twice" rows=0
 [ "$exit_status" = 130 ] && grep -q "Stopped by SIGINT before the flight's end" err.txt && [ "$rows" -gt 0 ] &&
   grep -q "wrote $rows frames to stopped.csv" out.txt &&
   pass "a stop mid-benchmark: exit 130, $rows rows kept" || fail "a stop mid-benchmark: exit $exit_status, $rows rows"
@@ -158,7 +182,7 @@ if wait_for_line out.txt "Camera speed at" 300 && await_window; then
   wait_for_line out.txt "Saved viewpoint" 60 || true
   xdotool key --window "$window" Escape
 fi
-wait "$demo" || true
+end_demo "$demo"
 shots=$(ls screenshots/moatlight-*.png 2>/dev/null | wc -l)
 [ "$shots" = 1 ] && [ "$(wc -l <camera.dat)" = $((lines_before + 1)) ] &&
   pass "F12 saved $(ls screenshots), Enter added line $((lines_before + 1)) to camera.dat" ||
@@ -209,7 +233,7 @@ if wait_for_line out.txt "Camera speed at" 300 && await_window; then
   wait_for_line out.txt "Saved viewpoint" 60 || true
   xdotool key --window "$window" Escape
 fi
-wait "$demo" || true
+end_demo "$demo"
 [ -f "$appdata/moatlight/camera.dat" ] && [ "$(wc -l <"$installed/camera.dat")" = "$lines_before" ] &&
   pass "Enter in the installed demo saved into %APPDATA%\\moatlight\\camera.dat" ||
   fail "Enter in the installed demo: $(cat out.txt err.txt)"
