@@ -16,11 +16,14 @@ TEST(FramePacer, FramesStartNoCloserThanTheCapAllows) {
         long fps;
         std::vector<Clock::duration> frameEnds;    // when each frame ends (from 0)
         std::vector<Clock::duration> sleptUntil;   // what the pacer slept to
+        Clock::duration oversleep{};                // how late each sleep wakes
     };
     const Case cases[] = {
         {"quick frames wait for their time", 100, {5ms, 12ms, 24ms, 33ms}, {15ms, 25ms, 35ms}},
         {"a late frame starts the count again", 100, {5ms, 40ms, 43ms}, {50ms}},
         {"no cap", 0, {5ms, 6ms, 7ms}, {}},
+        // The schedule is the cap's, not the sleeps': a sleep that wakes late does not push the next frame later.
+        {"sleeps that wake late keep the schedule", 100, {5ms, 12ms, 22ms, 32ms}, {15ms, 25ms, 35ms}, 1ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -29,7 +32,7 @@ TEST(FramePacer, FramesStartNoCloserThanTheCapAllows) {
         FramePacer pacer(c.fps, [&now] { return now; },
                          [&](Clock::time_point until) {
                              slept.push_back(until - Clock::time_point{});
-                             now = until;
+                             now = until + c.oversleep;
                          });
         for (Clock::duration end : c.frameEnds) {
             now = std::max(now, Clock::time_point{} + end);
