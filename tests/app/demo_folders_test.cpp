@@ -125,6 +125,7 @@ TEST(DemoFolders, TheBenchmarksFlightIsTheDemosOwn) {
     fs::create_directories(own);
     std::ofstream(own + "/camera.dat") << "1 2 3 0 0 0 1\n";
     fs::create_directories(f.at("share/moatlight/camera.dat.generated"));  // not a file: not taken
+    fs::create_directories(f.at("named/camera.dat.generated"));
     struct Case {
         const char* what;
         std::string data;
@@ -132,7 +133,8 @@ TEST(DemoFolders, TheBenchmarksFlightIsTheDemosOwn) {
         const char* flight;
     } cases[] = {
         {"the build folder, with the generated flight", f.at("build"), false, "camera.dat.generated"},
-        {"a folder of the user's without it", f.at("named"), false, "camera.dat"},
+        {"a folder of the user's whose camera.dat.generated is no file", f.at("named"), false, "camera.dat"},
+        {"a folder of the user's without it", f.at("work"), false, "camera.dat"},
         {"installed, the user's copy there", f.at("share/moatlight"), true, "camera.dat"},
     };
     for (const Case& c : cases) {

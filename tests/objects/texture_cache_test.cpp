@@ -359,6 +359,20 @@ TEST_F(TextureCache, LevelFilesMissingBesideTheImageAreMadeIntoTheCache) {
               std::string::npos)
         << said;
     fileMatchesImage();
-    cache.forget({image});
+
+    // A level file beside the image that was made from another one is the
+    // user's own folder's business: said so, and the cache is not used for it.
+    const std::string beside = dir.path("beside.tga");
+    writeTga(beside, picture(16, 16));
+    writePlainLevels(levelFileFor(beside), beside, 1);
+    testing::internal::CaptureStderr();
+    cache.loadTextures({beside}, READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS, 8);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Warning: the level file " + levelFileFor(beside) + " is left unused (made from another " +
+                        beside + "); the mipmap chain of " + beside + " is made at start-up"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(cachedLevelFileFor(folder, beside)));
+    cache.forget({image, beside});
     cache.levelCache.clear();
 }
