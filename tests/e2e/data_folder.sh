@@ -37,6 +37,28 @@ status=$?
   fail "no data anywhere: not one line saying where it looked"
 echo "no data anywhere: exit 2, $(cut -c1-60 out.txt)..."
 
+# An installed layout (the program in bin, its data in share/moatlight beside
+# it, no level files beside the sky's faces, as the package ships it): the
+# first start makes the six into the user's cache and says so, the next reads
+# them from there without a word.
+mkdir -p inst/bin inst/share/moatlight/Data
+ln "$program" inst/bin/moatlight 2>/dev/null || cp "$program" inst/bin/moatlight
+for file in "$data"/*; do [[ $file == *.mips ]] || ln -s "$file" inst/share/moatlight/Data/; done
+cp "$camera" inst/share/moatlight/camera.dat
+cache=$work/installed-cache
+kept="^Note: the mipmap chain of Data/alpine_[a-z]*\.tga is made at this start and kept in $cache/moatlight/levels/alpine_[a-z]*-[0-9a-f]*\.mips for the next$"
+for start in first next; do
+  (XDG_CACHE_HOME=$cache exec inst/bin/moatlight --windowed --quality low --frames 1) >out.txt 2>&1 ||
+    fail "the installed layout's $start start failed"
+  grep -qx "Reading the demo's data from $(pwd -P)/inst/share/moatlight" out.txt ||
+    fail "the installed layout's $start start read its data elsewhere"
+  notes=$(grep -c "$kept" out.txt)
+  [ "$notes" = "$([ $start = first ] && echo 6 || echo 0)" ] || fail "the installed layout's $start start said $notes times it keeps a level file"
+  grep -q "mipmap chain" out.txt && [ $start = next ] && fail "the next start did not read the cached level files"
+done
+[ "$(find "$cache/moatlight/levels" -name 'alpine_*.mips' | wc -l)" = 6 ] || fail "no six level files in $cache"
+echo "installed layout: the first start kept the sky's six level files in the user's cache, the next read them"
+
 # A data folder the demo may not write, as an installed one: a read-only
 # tmpfs, and one without camera.dat. Each row: the folder the demo starts in,
 # --data, HOME and XDG_DATA_HOME ("-" unset), then what Enter and F12 must say.
