@@ -21,13 +21,8 @@ int glslVersionNumber(const std::string& version) {
     }
 }
 
-namespace {
-
-constexpr int MAX_INCLUDE_DEPTH = 16;
-
-// The name in a line `#include "name"` (blanks around the marks allowed), or
-// nothing. Read by hand: a regular expression recursed once per character of
-// the name and a long one overflowed the stack of a thread.
+// Read by hand: a regular expression recursed once per character of the name
+// and a long one overflowed the stack of a thread.
 std::optional<std::string> includedFileName(std::string_view line) {
     const auto skipBlanks = [line](size_t at) {
         while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
@@ -40,13 +35,17 @@ std::optional<std::string> includedFileName(std::string_view line) {
     if (line.substr(at, keyword.size()) != keyword) return std::nullopt;
     at += keyword.size();
     const size_t open = skipBlanks(at);
-    if (open == at || open == line.size() || line[open] != '"') return std::nullopt;
+    if (open == line.size() || line[open] != '"') return std::nullopt;
     const size_t close = line.find('"', open + 1);
     if (close == std::string_view::npos || close == open + 1 || skipBlanks(close + 1) != line.size()) {
         return std::nullopt;
     }
     return std::string(line.substr(open + 1, close - open - 1));
 }
+
+namespace {
+
+constexpr int MAX_INCLUDE_DEPTH = 16;
 
 class StageWriter {
 public:
