@@ -183,6 +183,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& given) {
         const std::string name = arg.substr(0, equals);
         const OptionName* option = findOption(name);
         if (option != nullptr && !option->takesValue) return invalid(name + " takes no value");
+        if (option != nullptr && equals + 1 == arg.size()) return invalid(name + "= gives no value");
         args.push_back(name);
         if (option != nullptr) args.push_back(arg.substr(equals + 1));
     }

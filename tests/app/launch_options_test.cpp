@@ -145,6 +145,8 @@ TEST(LaunchOptions, MistakesSayWhatWasMeant) {
         {{"--xyzzy"}, "unknown option '--xyzzy'"},
         {{"camera.dat"}, "unknown option 'camera.dat'"},
         {{"--windowed=yes"}, "--windowed takes no value"},
+        {{"--frames="}, "--frames= gives no value"},
+        {{"--benchmark="}, "--benchmark= gives no value"},
         {{"--quality=low"}, ""},
         {{"--frames=2", "--screenshot=shot.jpg"}, ""},
         {{"--frames", "2", "--screenshot", "shot.JPEG"}, ""},
