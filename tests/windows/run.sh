@@ -58,8 +58,8 @@ await_window() {
 end_demo() {  # PID
   local deadline=$((SECONDS + 120))
   while kill -0 "$1" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
-  kill -9 "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
 }
 
 wait_for_line() {  # FILE TEXT LIMIT
