@@ -373,6 +373,19 @@ TEST_F(TextureCache, LevelFilesMissingBesideTheImageAreMadeIntoTheCache) {
               std::string::npos)
         << said;
     EXPECT_FALSE(std::filesystem::exists(cachedLevelFileFor(folder, beside)));
+
+    // A cache that cannot be made (a file where its folder would be) is named
+    // with the reason; the image is still drawn, decoded as every start will.
+    std::ofstream(dir.path("not-a-folder")) << "x";
+    cache.levelCache = dir.path("not-a-folder/levels");
+    const std::string unkept = cachedLevelFileFor(cache.levelCache, image);
+    testing::internal::CaptureStderr();
+    cache.forget({image});
+    cache.loadTextures({image}, READ_BUILD_MIPMAPS | READ_PREMADE_LEVELS, 8);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Warning: cannot keep the level file " + unkept + " ("), std::string::npos) << said;
+    EXPECT_NE(said.find("); the mipmap chain of " + image + " is made at every start"), std::string::npos) << said;
+    EXPECT_GT(cache.loadTexture(image, READ_BUILD_MIPMAPS), 0);
     cache.forget({image, beside});
     cache.levelCache.clear();
 }
