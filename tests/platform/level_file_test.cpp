@@ -84,6 +84,24 @@ TEST_F(LevelFiles, HoldTheChainTheTextureCacheWouldMake) {
     }
 }
 
+// A level file kept for an image names it by its path, whichever way the
+// path is spelt, and only an image that can be read gets one.
+TEST_F(LevelFiles, AreKeptOnlyForAnImageThatCanBeReadUnderOneNamePerPath) {
+    const std::string cache = (root / "cache").string();
+    EXPECT_EQ(cachedLevelFileFor(cache, image), cachedLevelFileFor(cache, (root / "sub" / ".." / "." / "face.tga").string()));
+    EXPECT_NE(cachedLevelFileFor(cache, image), cachedLevelFileFor(cache, (root / "other" / "face.tga").string()));
+
+    ImageData decoded;
+    ASSERT_TRUE(readImage(image, READ_BUILD_MIPMAPS, decoded));
+    widenToFourBytes(decoded);
+    const std::vector<MipLevel> smaller = halvedLevels(decoded);
+    const std::string missing = (root / "gone.tga").string(), kept = cachedLevelFileFor(cache, missing);
+    std::string why;
+    EXPECT_FALSE(keepLevelFile(kept, missing, READ_BUILD_MIPMAPS, decoded, smaller, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(fs::exists(kept)) << "nothing kept for an image that cannot be read";
+}
+
 TEST_F(LevelFiles, AreLeftUnusedWhenDamagedOrMadeFromAnotherImage) {
     struct Case {
         const char* name;
