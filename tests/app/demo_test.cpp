@@ -157,8 +157,10 @@ TEST_F(Demo, AJumpPlacesTheCameraAndTheDancersAsTheFlightWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.viewpoint);
         driver.pathActive = false;
+        scene.pathPosition = 0.5;  // mid-way somewhere: the jump starts the flight at the viewpoint itself
         ASSERT_TRUE(driver.jumpTo(c.viewpoint));
         EXPECT_TRUE(driver.pathActive);
+        EXPECT_EQ(scene.pathPosition, 0.0);
         EXPECT_EQ(scene.currentViewpoint, static_cast<unsigned>(c.viewpoint));
         const GViewpoint& at = scene.viewpoints[static_cast<size_t>(c.viewpoint)];
         EXPECT_NEAR(camera.getPosition().x, at.position.x, 1e-3f);
