@@ -135,10 +135,18 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The option a misspelt one most likely meant, or empty when none is near.
+// The option a misspelt one most likely meant, or empty when none is near:
+// the first option it begins (a word cut short, three letters or more), else
+// the nearest within FARTHEST changes; of equals, the first in the table.
 std::string nearestOption(const std::string& word) {
     constexpr std::size_t FARTHEST = 3;
+    constexpr std::size_t SHORTEST_START = 5;  // "--" and three letters
     std::string nearest;
+    if (word.starts_with("--") && word.size() >= SHORTEST_START) {
+        for (const OptionName& option : OPTIONS) {
+            if (std::string_view(option.name).starts_with(word)) return option.name;
+        }
+    }
     std::size_t best = FARTHEST + 1;
     for (const OptionName& option : OPTIONS) {
         const std::size_t distance = editDistance(word, option.name);

@@ -171,6 +171,12 @@ TEST(LaunchOptions, MistakesSayWhatWasMeant) {
         {{"--fulscren"}, "unknown option '--fulscren' (did you mean --fullscreen?)"},
         {{"--bnchmk"}, "unknown option '--bnchmk' (did you mean --benchmark?)"},
         {{"--bnchm"}, "unknown option '--bnchm'"},
+        // A word cut short means the first option it begins, however far the rest.
+        {{"--rec", "v.mp4"}, "unknown option '--rec' (did you mean --record?)"},
+        {{"--bench"}, "unknown option '--bench' (did you mean --benchmark?)"},
+        {{"--benchmark-j", "r.json"}, "unknown option '--benchmark-j' (did you mean --benchmark-json?)"},
+        // Equally near to several: the first of the table (--size before --step).
+        {{"--sip"}, "unknown option '--sip' (did you mean --size?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
