@@ -24,6 +24,7 @@ TEST(FramePacer, FramesStartNoCloserThanTheCapAllows) {
         {"no cap", 0, {5ms, 6ms, 7ms}, {}},
         // The schedule is the cap's, not the sleeps': a sleep that wakes late does not push the next frame later.
         {"sleeps that wake late keep the schedule", 100, {5ms, 12ms, 22ms, 32ms}, {15ms, 25ms, 35ms}, 1ms},
+        {"one frame a second", 1, {100ms, 200ms, 1500ms}, {1100ms, 2100ms}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

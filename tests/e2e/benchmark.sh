@@ -20,6 +20,9 @@ grep -q "^benchmark: frame 8 of 8" err.txt || fail "no final progress line"
 grep -q "GPU ms per pass (mean): shadow" out.txt || fail "no pass times in the summary"
 head -n 1 run.csv | grep -q "^# moatlight benchmark: quality low, 640x480, step 0.250000 s, flight camera.dat from viewpoint 0 ([0-9a-f]\{8\}), warm-up 5 frames in [0-9.]* s, renderer " ||
   fail "the CSV's header comment: $(head -n 1 run.csv)"
+# The warm-up's five frames took time, and the header says how long.
+warmed=$(head -n 1 run.csv | sed -n 's/.*warm-up 5 frames in \([0-9.]*\) s.*/\1/p')
+awk -v s="$warmed" 'BEGIN { exit !(s > 0) }' || fail "the warm-up's five frames took '$warmed' s"
 [ "$(sed -n 2p run.csv)" = "frame,demo_time_s,frame_ms,shadow_ms,water_ms,scene_ms,blur_ms,bloom_ms,hud_ms" ] ||
   fail "the CSV's header row: $(sed -n 2p run.csv)"
 # One row per frame, numbered, at the step's demo times, nine fields each.
