@@ -212,6 +212,11 @@ TEST(RegularFiles, AFileThatReadsOtherThanItsSizeIsRefused) {
         {.path = "/proc/self/stat", .whole = false, .why = "it changed while it was read"},
         {.path = "/sys/devices/system/cpu/online", .whole = false, .why = "it changed while it was read"},
     };
+    // The limit is the largest size read: a file of exactly that many bytes is read, one more is refused.
+    std::string limited, limitWhy;
+    EXPECT_TRUE(readRegularFile(plain, 13, limited, limitWhy)) << limitWhy;
+    EXPECT_FALSE(readRegularFile(plain, 12, limited, limitWhy));
+    EXPECT_EQ(limitWhy, "larger than 12 bytes");
     for (const Case& c : cases) {
         if (!fs::exists(c.path)) continue;  // a system without /sys
         std::string text = "left over", why;
