@@ -26,6 +26,8 @@ TEST(Icon, TheCastleStandsDarkBetweenSkyAndMoatInsideClearCorners) {
     EXPECT_GT(moat.b, moat.r) << "the moat is water";
     EXPECT_GT(moat.g, moat.r);
     EXPECT_GT(luma(sun), 0.85f) << "the light";
+    EXPECT_GT(luma(icon.at(100, 24)), 0.85f) << "the light's disc, 12 of the 256 units from its middle";
+    EXPECT_LT(luma(icon.at(112, 24)), 0.85f) << "its glow, beyond the disc";
     // The same pixels at every size: the picture is drawn on one square of its own units.
     const Image large = programIcon(256);
     EXPECT_NEAR(large.at(128, 120).r, keep.r, 0.02f);
