@@ -60,9 +60,11 @@ assert result["warmup"]["frames"] == 0 and set(result["pass_mean_ms"]) == {"shad
 median = float([line.split()[1] for line in open("out.txt") if line.startswith("  median ")][0])
 assert abs(result["median_ms"] - median) < 0.006, (result["median_ms"], median)
 PY
-run --benchmark --flight camera.dat --step 0.25
-[ "$exit_status" = 0 ] && grep -q "^  frames        4$" out.txt && grep -q "^benchmark: .*, flight camera.dat from viewpoint 0 " out.txt &&
-  grep -q "^initialized glfw...$" out.txt || fail "--flight camera.dat: exit $exit_status, $(head -n 3 out.txt)"
+# A flight in another folder is named by its file's name, not its path.
+mkdir -p flights && cp camera.dat flights/three.dat
+run --benchmark --flight flights/three.dat --step 0.25
+[ "$exit_status" = 0 ] && grep -q "^  frames        4$" out.txt && grep -q "^benchmark: .*, flight three.dat from viewpoint 0 " out.txt &&
+  grep -q "^initialized glfw...$" out.txt || fail "--flight flights/three.dat: exit $exit_status, $(head -n 3 out.txt)"
 run --benchmark --flight nowhere.dat
 [ "$exit_status" = 2 ] && grep -q "^Error: cannot read the flight nowhere.dat (no such file)$" err.txt &&
   ! grep -q "^glfw window opened" out.txt || fail "--flight nowhere.dat: exit $exit_status, $(cat err.txt)"
