@@ -120,19 +120,19 @@ bool GTextureCache::loadPremadeLevels(const std::string& fileName, int readFlags
     std::string why;
     LevelFile::Opened opened = file.open(levelPath, fileName, readFlags, why, fits);
     if (opened == LevelFile::Opened::Missing && !levelCache.empty()) {
-        // Nothing beside the image (an installed data folder): the user's cache.
+        // Nothing beside the image (an installed data folder): the user's cache,
+        // where a chain missing or stale is made at this start for the next.
         levelPath = cachedLevelFileFor(levelCache, fileName);
         opened = file.open(levelPath, fileName, readFlags, why, fits);
-        if (opened == LevelFile::Opened::Missing) {
-            std::cerr << "Note: the mipmap chain of " << fileName << " is made at this start and kept in "
-                      << levelPath << " for the next" << std::endl;
-            keep = levelPath;
-            return false;
-        }
-        if (opened == LevelFile::Opened::Unusable) {
-            std::cerr << "Warning: the level file " << levelPath << " is left unused (" << why
-                      << "); the mipmap chain of " << fileName << " is made at start-up and kept there anew"
-                      << std::endl;
+        if (opened != LevelFile::Opened::Yes) {
+            if (opened == LevelFile::Opened::Missing) {
+                std::cerr << "Note: the mipmap chain of " << fileName << " is made at this start and kept in "
+                          << levelPath << " for the next" << std::endl;
+            } else {
+                std::cerr << "Warning: the level file " << levelPath << " is left unused (" << why
+                          << "); the mipmap chain of " << fileName << " is made at start-up and kept there anew"
+                          << std::endl;
+            }
             keep = levelPath;
             return false;
         }

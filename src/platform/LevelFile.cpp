@@ -18,6 +18,10 @@ namespace {
 constexpr char MAGIC[8] = {'M', 'O', 'A', 'T', 'M', 'I', 'P', 'S'};
 constexpr std::size_t HEADER_SIZE = 8 + 4 * 4 + 8 * 2;
 constexpr int LARGEST_SIDE = 16384;
+// FNV-1a, 64 bits: a level file names its image by this hash of its bytes,
+// and a kept one is named by this hash of its image's path.
+constexpr std::uint64_t FNV_OFFSET_BASIS = 14695981039346656037ull;
+constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
 
 void putU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
@@ -40,10 +44,10 @@ std::string levelFileFor(const std::string& imagePath) {
 std::string cachedLevelFileFor(const std::string& cacheFolder, const std::string& imagePath) {
     std::error_code ec;
     const fs::path image = fs::absolute(pathFromText(imagePath), ec).lexically_normal();
-    std::uint64_t hash = 14695981039346656037ull;
+    std::uint64_t hash = FNV_OFFSET_BASIS;
     for (const char c : textOf(image)) {
         hash ^= static_cast<std::uint8_t>(c);
-        hash *= 1099511628211ull;
+        hash *= FNV_PRIME;
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
@@ -54,7 +58,7 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
     // Only a regular file: a FIFO in an image's place must not hold the start.
     const int fd = openRegularFile(path, why);
     if (fd < 0) return false;
-    hash = 14695981039346656037ull;
+    hash = FNV_OFFSET_BASIS;
     size = 0;
     std::vector<char> block(1 << 16);
     for (;;) {
@@ -71,11 +75,11 @@ bool hashFile(const std::string& path, std::uint64_t& size, std::uint64_t& hash,
         std::size_t i = 0;
         for (; i + 8 <= got; i += 8) {
             hash ^= getLittleEndian(bytes + i, 8);
-            hash *= 1099511628211ull;
+            hash *= FNV_PRIME;
         }
         for (; i < got; ++i) {
             hash ^= bytes[i];
-            hash *= 1099511628211ull;
+            hash *= FNV_PRIME;
         }
         size += got;
     }
