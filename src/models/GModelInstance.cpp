@@ -168,6 +168,7 @@ bool GModelInstance::preparePass(const GMatrix16* view, const GMatrix16& world, 
         shader->setFloat3("LightPosition", light.x, light.y, light.z);
     }
     shader->setFloat("Bump", bumpStrength);
+    shader->setFloat("ShoreLevel", scene.shoreLevel());
     shader->setFloat("SoftShadows", scene.quality.softShadows ? 1.0f : 0.0f);
     const bool grain = scene.quality.detailGrain && scene.detailTexture >= 0;
     shader->setFloat("UseDetail", grain ? 1.0f : 0.0f);

@@ -35,6 +35,13 @@ int GScene::addGrid(GGrid* grid) {
     return 0;
 }
 
+float GScene::shoreLevel() const {
+    for (GGrid* grid : grids) {
+        if (auto* water = dynamic_cast<GWaterGrid*>(grid)) return water->getWorldPosition().y;
+    }
+    return NO_SHORE;
+}
+
 int GScene::addModelInstance(GModelInstance* instance) {
     instances.push_back(instance);
     return 0;

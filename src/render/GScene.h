@@ -62,6 +62,10 @@ public:
     int addModelInstance(GModelInstance* instance);
     // 2 for a null grid; a water surface gets its reflection camera.
     int addGrid(GGrid* grid);
+    // The level of the first water surface (the moat's), along which the land
+    // is wet; NO_SHORE without one.
+    float shoreLevel() const;
+    static constexpr float NO_SHORE = -1.0e5f;
     int removeModelInstance(GModelInstance* instance);
     int processRemovals();
     std::vector<GModelInstance*> copyInstances() const;

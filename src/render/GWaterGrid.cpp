@@ -53,8 +53,8 @@ int GWaterGrid::refreshBuffers() {
 
 int GWaterGrid::createWaterTargets(int imageSize) {
     // Made again when the quality changes: the old images go first.
-    const GLuint textures[] = {waterDepthTexture, reflectionTexture, refractionTexture};
-    glDeleteTextures(3, textures);
+    const GLuint textures[] = {waterDepthTexture, reflectionTexture, refractionTexture, refractionDepthTexture};
+    glDeleteTextures(4, textures);
     glDeleteFramebuffers(1, &waterFramebuffer);
     targetWidth = targetHeight = static_cast<unsigned int>(fittedSide(imageSize, "a water image"));
     refractionDrawn = reflectionDrawn = 0;
@@ -64,6 +64,14 @@ int GWaterGrid::createWaterTargets(int imageSize) {
     glGenTextures(1, &waterDepthTexture);
     glBindTexture(GL_TEXTURE_2D, waterDepthTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, w, h, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    // Read by the water effect texel by texel: depths are not blended across an edge.
+    glGenTextures(1, &refractionDepthTexture);
+    glBindTexture(GL_TEXTURE_2D, refractionDepthTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // A depth texture with the default mipmapped filter would be incomplete for sampling, not for drawing.
     for (GLuint* texture : {&reflectionTexture, &refractionTexture}) {
         glGenTextures(1, texture);
@@ -151,6 +159,8 @@ int GWaterGrid::render(double time, double, const GMatrix16* view, const GMatrix
     shader->setMatrix("World", world.data());
     shader->setMatrix("ViewInverse", camera->inverseView.data());
     shader->setMatrix("ReflectionViewProjection", reflectionViewProjection.data());
+    // A depth of the main view back to a distance: the projection's third row.
+    shader->setFloat2("DepthUnproject", camera->projection.m[10], camera->projection.m[11]);
     shader->setFloat("Time", static_cast<float>(time));
     shader->setFloat("WaveIntensity", waveIntensity);
     shader->setFloat("WaveFrequency", waveFrequency);
@@ -172,6 +182,9 @@ int GWaterGrid::render(double time, double, const GMatrix16* view, const GMatrix
         shader->setTexture("RefractionMap", refractionTexture);
         shader->enableTexture("ReflectionMap");
         shader->enableTexture("RefractionMap");
+        bindIfTexture(GL_TEXTURE3, refractionDepthTexture);
+        shader->setTexture("RefractionDepthMap", refractionDepthTexture);
+        shader->enableTexture("RefractionDepthMap");
         glEnableVertexAttribArray(fx::slot::POSITION);
         glEnableVertexAttribArray(fx::slot::NORMAL);
         glEnableVertexAttribArray(fx::slot::TEX_COORD);

@@ -32,6 +32,9 @@ public:
     unsigned int reflectionTexture = 0;
     unsigned int refractionTexture = 0;
     unsigned int waterDepthTexture = 0;
+    // The refraction image's own depth, kept for the water effect: how much
+    // water lies between the surface and what is seen through it.
+    unsigned int refractionDepthTexture = 0;
     GCamera* reflectionCamera = nullptr;
     GMesh* sourceMesh = nullptr;
     GVec4f center;

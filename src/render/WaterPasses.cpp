@@ -76,9 +76,11 @@ int GScene::waterPasses(const FrameContext& frame, FrameStatistics& statistics) 
 
 namespace {
 
-// Binds the water surface's framebuffer with one of its images to draw into, cleared.
-void beginWaterImage(const GWaterGrid& water, GLenum image) {
+// Binds the water surface's framebuffer with one of its images to draw into,
+// and the depth it is drawn with, cleared.
+void beginWaterImage(const GWaterGrid& water, GLenum image, GLuint depth) {
     glBindFramebuffer(GL_FRAMEBUFFER, water.waterFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     glViewport(0, 0, static_cast<GLsizei>(water.targetWidth), static_cast<GLsizei>(water.targetHeight));
     glPushAttrib(GL_COLOR_BUFFER_BIT);
     glDrawBuffer(image);
@@ -93,7 +95,8 @@ void endWaterImage() {
 }  // namespace
 
 int GScene::refractionPass(GWaterGrid* water, const FrameContext& frame) {
-    beginWaterImage(*water, GL_COLOR_ATTACHMENT1);
+    // Its depth is kept: the water effect reads how far below the surface the bed lies.
+    beginWaterImage(*water, GL_COLOR_ATTACHMENT1, water->refractionDepthTexture);
     // The main view, keeping what lies under the water.
     const float wy = water->getWorldPosition().y;
     drawObjects(PassView{getCurrentCamera(), std::array<float, 4>{0, -1, 0, wy + water->refractionClipOffset},
@@ -104,7 +107,7 @@ int GScene::refractionPass(GWaterGrid* water, const FrameContext& frame) {
 }
 
 int GScene::reflectionPass(GWaterGrid* water, const FrameContext& frame) {
-    beginWaterImage(*water, GL_COLOR_ATTACHMENT0);
+    beginWaterImage(*water, GL_COLOR_ATTACHMENT0, water->waterDepthTexture);
     // The mirrored view, keeping what lies over the water.
     GCamera* camera = getCurrentCamera();
     if (camera != nullptr) aimReflectionCamera(*water, *camera);

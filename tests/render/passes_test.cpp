@@ -512,6 +512,77 @@ TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
     delete layout;
 }
 
+// The refraction image keeps its own depth, which the reflection drawn after
+// it leaves alone: the water effect reads from it how far below the surface
+// the bed lies.
+TEST_F(Passes, TheRefractionsDepthIsKeptBesideItsImage) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    auto* water = new GWaterGrid(layout->meshes[0], 512);  // the plane at y = 0
+    scene.addGrid(water);
+    GModelInstance block(layout);
+    block.setPosition({0, -100, 0, 1});  // its top at 20 under the water
+    scene.addModelInstance(&block);
+    scene.flags = 0;
+    scene.createLights({GVec4f(0, 1000, 1000, 1)}, {GVec4f(1, 1, 1, 1)});
+    lookFrom({0, 30, 0.01f, 1}, {0, -40, 0, 1});  // straight down from 30 over the water
+    const auto middleDistance = [&] {
+        std::vector<float> depth(512 * 512);
+        glBindTexture(GL_TEXTURE_2D, water->refractionDepthTexture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const float z = depth[256 * 512 + 256] * 2.0f - 1.0f;
+        return camera.projection.m[11] / (z + camera.projection.m[10]);
+    };
+    scene.refractionPass(water, FrameContext{0, 1.0, 0.02});
+    EXPECT_NEAR(middleDistance(), 50.0f, 0.05f);  // 30 down to the water, 20 more to the block
+    scene.reflectionPass(water, FrameContext{0, 1.0, 0.02});
+    EXPECT_NEAR(middleDistance(), 50.0f, 0.05f);
+    // Where nothing lies under the water the depth is the far plane's.
+    block.setPosition({0, 100, 0, 1});
+    scene.refractionPass(water, FrameContext{0, 1.0, 0.02});
+    EXPECT_NEAR(middleDistance(), 5000.0f, 5.0f);
+    scene.grids.clear();
+    delete water;
+    delete layout;
+}
+
+// The land along the water is wet: its colour darker by 0.42 at and below
+// the water's level, fading to dry over the four units above it; with no
+// water, nothing is wet.
+TEST_F(Passes, TheLandIsWetJustAboveTheWater) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    auto* water = new GWaterGrid(layout->meshes[0], 512);  // the plane at y = 0
+    GModelInstance block(layout);
+    block.setPosition({0, -62, 0, 1});  // its front face from 2 under the water to 18 over it
+    scene.addModelInstance(&block);
+    scene.flags = 0;
+    scene.createLights({GVec4f(0, 1000, 1000, 1)}, {GVec4f(1, 1, 1, 1)});
+    lookFrom({0, 8, 40, 1}, {0, 8, 0, 1});  // 20 from the face: a pixel is a tenth of a unit
+    // Each height's pixel without water and with it: the same light, so what
+    // it loses is the wetness times its base colour (its highlight stays).
+    const std::array<float, 3> heights = {-1.0f, 2.0f, 4.5f};
+    std::array<double, 3> dry{}, loss{};
+    drawFrame();
+    for (size_t i = 0; i < heights.size(); ++i) dry[i] = brightness(colourAt({0, heights[i], 20, 1}));
+    scene.addGrid(water);
+    scene.flags = 0;  // the grids are not drawn: the face under the water stays in sight
+    EXPECT_EQ(scene.shoreLevel(), 0.0f);
+    drawFrame();
+    for (size_t i = 0; i < heights.size(); ++i) loss[i] = dry[i] - brightness(colourAt({0, heights[i], 20, 1}));
+    // Under the level, all of the 0.42 of a colour that is most of the brightness.
+    EXPECT_GT(loss[0] / dry[0], 0.33);
+    EXPECT_LT(loss[0] / dry[0], 0.42);
+    // Halfway up the band, half of it (a pixel's row is read a little above
+    // the point it is asked for: a tenth of a unit moves the ratio by 0.04).
+    EXPECT_NEAR(loss[1] / loss[0], 0.5, 0.1);
+    EXPECT_NEAR(loss[2], 0.0, 3.0);  // above the band: dry
+    scene.grids.clear();
+    delete water;
+    delete layout;
+}
+
 TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
     GScene& scene = GScene::instance();
     GShaderRegistry& registry = *GShaderRegistry::instance();

@@ -2,6 +2,7 @@
 // files themselves: the exposure's shoulder and the sun glint's widened lobe.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -92,4 +93,90 @@ TEST(ShadingValues, TheGlintWidensWithTheSlopesAPixelCovers) {
                                             "float GlintPower : GlintPower = 120.0;\n");
     for (size_t i = 0; i < power.size(); ++i)
         EXPECT_NEAR(got[i], power[i], 0.6) << "averaged away " << averagedAway[i] << ", across the pixel " << acrossPixel[i];
+}
+
+namespace {
+
+// The water's depth terms with round parameters: the main view from 1 to 5000.
+constexpr float NEAR = 1.0f, FAR = 5000.0f;
+const std::string WATER_PARAMETERS =
+    "vec2 DepthUnproject : DepthUnproject = {" + std::to_string((FAR + NEAR) / (NEAR - FAR)) + ", " +
+    std::to_string(2.0f * FAR * NEAR / (NEAR - FAR)) +
+    "};\n"
+    "vec3 Extinction : Extinction = {0.1, 0.05, 0.02};\n"
+    "vec3 DeepColor : DeepColor = {0.2, 0.4, 0.6};\n"
+    "vec3 SiltColor : SiltColor = {1.0, 0.5, 0.25};\n"
+    "float SiltDepth : SiltDepth = 8.0;\n"
+    "float ShoreFade : ShoreFade = 2.0;\n"
+    "float FoamWidth : FoamWidth = 1.0;\n";
+
+// The window depth of a point that far along the view's axis.
+float windowDepthAt(float distance) {
+    const float a = (FAR + NEAR) / (NEAR - FAR), b = 2.0f * FAR * NEAR / (NEAR - FAR);
+    return ((-a * distance + b) / distance + 1.0f) / 2.0f;
+}
+
+}  // namespace
+
+// A depth of the refraction image back to its distance, the water a ray
+// crosses between the surface and the bed, and what that water does to the
+// bed's light: each channel kept as exp(-extinction * thickness), the rest
+// the murk's colour.
+TEST(ShadingValues, TheWaterBetweenSurfaceAndBedAtKnownDepths) {
+    ensureGlContext();
+    const std::vector<float> distances = {1.0f, 30.0f, 50.0f, 400.0f, 4000.0f};
+    std::vector<float> depths;
+    for (float d : distances) depths.push_back(windowDepthAt(d));
+    const std::vector<double> ratio = evaluate("water_depth.glsl", "viewDistance(a) / b", depths, distances, 2.0, WATER_PARAMETERS);
+    for (size_t i = 0; i < distances.size(); ++i) EXPECT_NEAR(ratio[i], 1.0, 0.02) << "at " << distances[i];
+
+    // Surface at 30, bed at 50 along the axis, the ray 1.25 times as long: 25 units of water; a bed before the surface, none.
+    const std::vector<double> thickness = evaluate(
+        "water_depth.glsl", "waterThickness(a, b, 1.25)", {30.0f, 30.0f, 50.0f}, {50.0f, 30.0f, 30.0f}, 64.0, WATER_PARAMETERS);
+    EXPECT_NEAR(thickness[0], 25.0, 0.3);
+    EXPECT_NEAR(thickness[1], 0.0, 0.3);
+    EXPECT_NEAR(thickness[2], 0.0, 0.3);
+
+    // A white bed through 0, 10 and 40 units: red dies first, the murk takes its place.
+    const std::vector<float> through = {0.0f, 10.0f, 40.0f};
+    const std::vector<float> white(through.size(), 1.0f);
+    const std::vector<double> red = evaluate("water_depth.glsl", "throughWater(vec3(a), b).r", white, through, 1.0, WATER_PARAMETERS);
+    const std::vector<double> blue = evaluate("water_depth.glsl", "throughWater(vec3(a), b).b", white, through, 1.0, WATER_PARAMETERS);
+    for (size_t i = 0; i < through.size(); ++i) {
+        const double keptRed = std::exp(-0.1 * through[i]), keptBlue = std::exp(-0.02 * through[i]);
+        EXPECT_NEAR(red[i], keptRed + 0.2 * (1 - keptRed), 1.5 / 255) << through[i] << " units";
+        EXPECT_NEAR(blue[i], keptBlue + 0.6 * (1 - keptBlue), 1.5 / 255) << through[i] << " units";
+    }
+    // A black bed under 40 units is all murk, a quarter of the way to its colour at 10.
+    const std::vector<double> murk = evaluate("water_depth.glsl", "throughWater(vec3(a), b).r", {0.0f, 0.0f}, {40.0f, 2.8768f}, 1.0, WATER_PARAMETERS);
+    EXPECT_NEAR(murk[0], 0.2 * (1 - std::exp(-4.0)), 1.5 / 255);
+    EXPECT_NEAR(murk[1], 0.2 * 0.25, 1.5 / 255);
+}
+
+// Under the water the bed turns to silt with depth; the surface fades out
+// toward the shore over ShoreFade units of depth, where a line of foam lies
+// within FoamWidth of it, only where the waves' pattern is high, and not on dry land.
+TEST(ShadingValues, SiltShoreAndFoamFollowTheDepthBelowTheSurface) {
+    ensureGlContext();
+    // A pure red bed (grey 0.30): mud is grey times SiltColor, all of it from SiltDepth down.
+    const std::vector<float> below = {0.0f, 4.0f, 8.0f, 20.0f};
+    const std::vector<double> silt =
+        evaluate("water_depth.glsl", "siltedBed(vec3(1.0, 0.0, 0.0), a).r", below, std::vector<float>(below.size(), 0.0f), 1.0, WATER_PARAMETERS);
+    const std::vector<double> expectedSilt = {1.0, 1.0 + (0.30 - 1.0) * 0.5, 0.30, 0.30};
+    for (size_t i = 0; i < below.size(); ++i) EXPECT_NEAR(silt[i], expectedSilt[i], 1.5 / 255) << below[i] << " below";
+
+    const std::vector<double> cover =
+        evaluate("water_depth.glsl", "shoreCover(a)", {0.0f, 1.0f, 2.0f, 30.0f}, {0, 0, 0, 0}, 1.0, WATER_PARAMETERS);
+    const std::vector<double> expectedCover = {0.0, 0.5, 1.0, 1.0};
+    for (size_t i = 0; i < cover.size(); ++i) EXPECT_NEAR(cover[i], expectedCover[i], 1.5 / 255) << "cover " << i;
+
+    // (depth, pattern): at the shore with a high pattern, foam; a low pattern,
+    // deeper than FoamWidth, or no water at all: none.
+    const std::vector<double> foam = evaluate("water_depth.glsl", "foamAt(a, b)", {0.1f, 0.1f, 1.5f, 0.0f, 0.5f},
+                                              {1.0f, 0.2f, 1.0f, 1.0f, 1.0f}, 1.0, WATER_PARAMETERS);
+    EXPECT_NEAR(foam[0], 1.0 - (0.1 * 0.1 * (3 - 2 * 0.1)), 1.5 / 255);
+    EXPECT_NEAR(foam[1], 0.0, 1.5 / 255);
+    EXPECT_NEAR(foam[2], 0.0, 1.5 / 255);
+    EXPECT_NEAR(foam[3], 0.0, 1.5 / 255);
+    EXPECT_NEAR(foam[4], 0.5, 1.5 / 255);
 }
