@@ -23,6 +23,8 @@
 #include "render/FrameFlags.h"
 #include "render/GScene.h"
 #include "render/SceneFlags.h"
+#include "shaders/EffectKeys.h"
+#include "shaders/GShaderRegistry.h"
 #include "support/GlTestContext.h"
 
 namespace {
@@ -353,4 +355,64 @@ TEST(DebugKeyTable, TheReadmeListsEveryKeyAsTheTableDoes) {
     std::vector<std::string> expected;
     for (const DebugKey& row : debugKeys()) expected.push_back(std::string("| ") + row.name + " | " + row.action + " |");
     EXPECT_EQ(functionRows, expected);
+}
+
+namespace {
+
+// Of a 160 x 128 view from the current camera, the share of pixels whose
+// surface lies nearer than `near` along the view's axis.
+double nearShare(GScene& scene, float near) {
+    constexpr int W = 160, H = 128;
+    if (GShaderRegistry::instance()->getShader(effect_keys::SHADOW) == nullptr) {
+        testing::internal::CaptureStdout();
+        GShaderRegistry::instance()->loadShaders();
+        testing::internal::GetCapturedStdout();
+    }
+    GLuint framebuffer = 0, depth = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glDrawBuffer(GL_NONE);
+    glViewport(0, 0, W, H);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const int flags = scene.flags;
+    scene.flags = 0;  // surfaces only: no sky, no water
+    scene.renderObjects(PASS_SHADOW, 1.0, 0.0);
+    scene.flags = flags;
+    std::vector<float> depths(W * H);
+    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &depth);
+    const GMatrix16& projection = scene.getCurrentCamera()->projection;
+    int nearCount = 0;
+    for (float d : depths) {
+        const float distance = projection.m[11] / (d * 2.0f - 1.0f + projection.m[10]);
+        if (d < 1.0f && distance < near) ++nearCount;
+    }
+    return static_cast<double>(nearCount) / (W * H);
+}
+
+}  // namespace
+
+// No framing of the opening flight is filled by a surface close to the
+// camera (once a gate leaf and a tower wall a few units away did): at every
+// viewpoint what lies within 35 units covers at most a fifth of the frame.
+TEST_F(Demo, TheFlightsFramingsLeaveNoNearSurfaceOverAFifthOfTheFrame) {
+    FrameDriver driver(GScene::instance().quality.antiAliasing);
+    GCamera& camera = *scene.getCurrentCamera();
+    const GVec4f keptPosition = camera.getPosition(), keptRotation = camera.getRotation();
+    constexpr float NEAR = 35.0f;        // a surface this close fills the frame out of all proportion
+    constexpr double MOST_OF_FRAME = 0.2;  // what it may cover
+    for (int viewpoint = 0; viewpoint <= FrameDriver::lastJumpViewpoint(); ++viewpoint) {
+        ASSERT_TRUE(driver.jumpTo(viewpoint));
+        EXPECT_LE(nearShare(scene, NEAR), MOST_OF_FRAME) << "viewpoint " << viewpoint;
+    }
+    camera.setPosition(keptPosition);
+    camera.setRotation(keptRotation);
+    scene.currentViewpoint = 0;
+    scene.pathPosition = 0.0;
 }
