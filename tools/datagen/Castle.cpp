@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Collada.h"
@@ -13,13 +14,14 @@ using namespace castle;
 constexpr float kPi = 3.14159265358979f;
 constexpr float WALL_THICKNESS = 16.0f;
 constexpr float WALL_TOP = -80.0f;
-constexpr float TILE = 64.0f;  // world units per texture repeat
 constexpr float COURSE = TILE / 8;  // the stone texture's rows of blocks
 constexpr float GATE_X0 = 0.0f, GATE_X1 = 40.0f;
 
+}  // namespace
+
 // Height of the land outside the courtyard: the berm, the moat's banks and bed,
 // then meadows rising into low hills far out.
-float terrainHeight(float x, float z) {
+float castle::terrainHeight(float x, float z) {
     const float d = std::max(std::abs(x - CENTER_X), std::abs(z - CENTER_Z));
     float h = GROUND_Y;
     const float bank = 15.0f, depth = 42.0f;
@@ -33,6 +35,47 @@ float terrainHeight(float x, float z) {
     return h;
 }
 
+namespace {
+
+constexpr float ARC_STEP = 2.0f;  // the steps the length along the surface is summed in
+constexpr float FAR_EDGE = -1600.0f;       // where the land begins, on both axes
+constexpr float WARP_WAVELENGTH = 600.0f;  // how far apart the warp's hills and hollows lie
+constexpr float WARP_TILES = 0.6f;         // how far it moves the texture at most, in repeats
+
+// The length along the land from FAR_EDGE to each of `ends` (rising), summed
+// in steps of ARC_STEP and the rest of a step: the same sums for any list.
+std::vector<float> lengthsAlong(const std::vector<float>& ends, const std::function<float(float)>& height) {
+    std::vector<float> lengths;
+    float length = 0.0f, t = FAR_EDGE, previous = height(FAR_EDGE);
+    for (const float end : ends) {
+        for (; t + ARC_STEP <= end + 1e-3f; t += ARC_STEP) {
+            const float h = height(t + ARC_STEP);
+            length += std::hypot(ARC_STEP, h - previous);
+            previous = h;
+        }
+        lengths.push_back(length + std::hypot(end - t, height(end) - previous));
+    }
+    return lengths;
+}
+
+// A slow warp of both coordinates: neighbouring repeats are moved apart by
+// different amounts, so no row of them lines up across the land.
+castle::TextureCoordinates warped(float x, float z, float u, float v) {
+    const float wx = x / WARP_WAVELENGTH, wz = z / WARP_WAVELENGTH;
+    return {u + WARP_TILES * (noise::fbm2(wx, wz, 2, 403) - 0.5f) * 2.0f,
+            v + WARP_TILES * (noise::fbm2(wx + 17.3f, wz + 5.1f, 2, 404) - 0.5f) * 2.0f};
+}
+
+}  // namespace
+
+castle::TextureCoordinates castle::meadowCoordinates(float x, float z) {
+    const float u = lengthsAlong({x}, [z](float t) { return terrainHeight(t, z); }).front() / TILE;
+    const float v = lengthsAlong({z}, [x](float t) { return terrainHeight(x, t); }).front() / TILE;
+    return warped(x, z, u, v);
+}
+
+namespace {
+
 std::vector<float> terrainLines() {
     // Fine lines near the castle, coarse ones far out, all on the castle's 10-unit raster.
     std::vector<float> lines;
@@ -42,18 +85,26 @@ std::vector<float> terrainLines() {
     return lines;
 }
 
-MeshData ground() {
+}  // namespace
+
+MeshData castle::groundMesh() {
     MeshData mesh{"ground", "grass", {}, {}};
     const std::vector<float> xs = terrainLines(), zs = terrainLines();
     const float courtyard = WALL_HALF + 5.0f;  // the courtyard mesh covers inside this
     std::vector<std::uint32_t> index(xs.size() * zs.size());
+    // The lengths along the surface to every line, row by row and column by
+    // column: the sums meadowCoordinates makes for each point on its own.
+    std::vector<std::vector<float>> us, vs;
+    for (const float z : zs) us.push_back(lengthsAlong(xs, [z](float t) { return terrainHeight(t, z); }));
+    for (const float x : xs) vs.push_back(lengthsAlong(zs, [x](float t) { return terrainHeight(x, t); }));
     for (size_t j = 0; j < zs.size(); ++j) {
         for (size_t i = 0; i < xs.size(); ++i) {
             const float x = xs[i], z = zs[j], e = 2.0f;
             const float h = terrainHeight(x, z);
             const V3 n = normalized({terrainHeight(x - e, z) - terrainHeight(x + e, z), 2 * e,
                                      terrainHeight(x, z - e) - terrainHeight(x, z + e)});
-            index[j * xs.size() + i] = mesh.add({{x, h, z}, n, x / TILE, z / TILE});
+            const TextureCoordinates uv = warped(x, z, us[j][i] / TILE, vs[i][j] / TILE);
+            index[j * xs.size() + i] = mesh.add({{x, h, z}, n, uv.u, uv.v});
         }
     }
     for (size_t j = 0; j + 1 < zs.size(); ++j) {
@@ -70,6 +121,8 @@ MeshData ground() {
     }
     return mesh;
 }
+
+namespace {
 
 MeshData moatWater() {
     MeshData mesh{"moat_water", "water", {}, {}};
@@ -259,7 +312,7 @@ void writeCastle(const std::string& path, const std::string& textureFolder) {
         {"wood", f + "wood.tga", "", 0.35f, 0.05f, 8.0f},
     };
     // The order is the mesh order after import: both waters first, the hull sixth.
-    const std::vector<MeshData> meshes = {moatWater(), poolWater(), ground(), courtyard(), walls(),
+    const std::vector<MeshData> meshes = {moatWater(), poolWater(), groundMesh(), courtyard(), walls(),
                                           keepHull(),  towers(),    keep(),   roofs(),     woodwork(),
                                           poolRim()};
     writeCollada(path, materials, meshes);

@@ -112,15 +112,17 @@ Image wood(int size) {
 }
 
 Image grass(int size) {
+    // Patches no larger than a quarter of the texture, and faint: a repeat
+    // that stands out of its neighbours is what the eye joins into rows.
     return fromFunction(size, [&](int x, int y) {
         const float u = static_cast<float>(x) / static_cast<float>(size) * 8.0f;
         const float v = static_cast<float>(y) / static_cast<float>(size) * 8.0f;
-        const float large = noise::fbm2(u * 0.5f, v * 0.5f, 3, 51, 4);
+        const float patches = 0.5f + 0.45f * (noise::fbm2(u * 0.5f, v * 0.5f, 3, 51, 4) - 0.5f);
         const float blades = noise::fbm2(u * 8.0f, v * 8.0f, 2, 52, 64);
-        Color c = mix(Color{0.20f, 0.34f, 0.12f, 1}, Color{0.38f, 0.50f, 0.18f, 1}, large);
-        c = scaled(c, 0.75f + 0.45f * blades);
+        Color c = mix(Color{0.21f, 0.30f, 0.13f, 1}, Color{0.33f, 0.42f, 0.19f, 1}, patches);
+        c = scaled(c, 0.78f + 0.40f * blades);
         const float dry = clamp01((noise::fbm2(u, v, 3, 53, 8) - 0.62f) * 4.0f);
-        return mix(c, Color{0.52f, 0.48f, 0.26f, 1}, dry * 0.6f);
+        return mix(c, Color{0.45f, 0.43f, 0.27f, 1}, dry * 0.3f);
     });
 }
 
