@@ -14,7 +14,7 @@ const std::vector<Waypoint>& openingFlight() {
         {0, 0, 400, 20, -110, 60, 0.30f},            // 0  facing the castle
         {-190, -40, 440, -90, -156, 300, 0.30f},     // 1  over the moat, its reflection
         {55, -112, 340, -40, -140, 85, 0.30f},       // 2  on the drawbridge, through the gate
-        {-12, -122, 310, 70, -120, 170, 0.30f},      // 3  before the gatehouse, through it
+        {10, -122, 200, -40, -138, 80, 0.30f},       // 3  through the gate, in the courtyard
         {70, -118, 170, 175, -146, 150, 0.30f},      // 4  the courtyard and the pool
         {120, -128, 95, 178, -146, 165, 0.30f},      // 5  low over the pool
         {140, -118, 20, 90, -146, -155, 0.30f},      // 6  the block by the north wall
@@ -32,7 +32,7 @@ const std::vector<Waypoint>& openingFlight() {
         {170, 0, 340, 175, -146, 150, 0.30f},        // 18 outside, looking back in over the wall
         {420, 40, 320, 20, -120, 20, 0.30f},         // 19 wide
         {240, -20, 520, -50, -146, 200, 0.30f},      // 20
-        {-50, 100, 300, -50, -146, 195, 0.30f},      // 21 over the south wall, the block below it
+        {-50, 60, 262, -50, -146, 195, 0.30f},       // 21 over the south wall, the block below it
         {-260, 90, 470, 20, -110, 20, 0.30f},        // 22 rising
         {0, 420, 760, 20, -148, 20, 0.30f},          // 23 overview
     };
