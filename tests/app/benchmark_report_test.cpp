@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <fstream>
 
 #include <algorithm>
@@ -168,11 +169,14 @@ TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
     run.start(8, {.quality = "low", .width = 640, .height = 480, .step = 0.25,
                   .flight = {.file = "camera.dat", .fromViewpoint = 0, .fingerprint = "12345678"},
                   .warmup = {.frames = 0, .seconds = 0.0}, .renderer = "test \xff", .resized = {}, .changes = {}});
+    const auto began = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= 10; ++frame) {
+        // The window made wider at frame 3, then only taller at frame 9.
         run.frameEnded(frame, 0.25 * static_cast<double>(frame),
-                       {.width = 640, .height = 480, .quality = frame >= 8 ? "medium" : "low",
-                        .flightHeld = frame == 4 || frame == 5});
+                       {.width = frame >= 3 ? 800 : 640, .height = frame >= 9 ? 600 : 480,
+                        .quality = frame >= 8 ? "medium" : "low", .flightHeld = frame == 4 || frame == 5});
     }
+    const double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     EXPECT_EQ(run.framesExpected(), 10);
     EXPECT_TRUE(run.finish(false));
     const std::string summary = testing::internal::GetCapturedStdout();
@@ -184,8 +188,25 @@ TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
     std::ifstream written(csv);
     std::string header;
     std::getline(written, header);
-    EXPECT_EQ(header, "# moatlight benchmark: quality low, 640x480, step 0.250000 s, flight camera.dat from "
-                      "viewpoint 0 (12345678), warm-up 0 frames in 0.00 s, renderer test \xff, " + named);
+    EXPECT_EQ(header, "# moatlight benchmark: quality low, 640x480 then 800x480 from frame 3 then 800x600 from frame 9, "
+                      "step 0.250000 s, flight camera.dat from viewpoint 0 (12345678), warm-up 0 frames in 0.00 s, "
+                      "renderer test \xff, " + named);
+    // Each row's time is its own frame's: together no more than the whole run took.
+    std::string row;
+    std::getline(written, row);  // the column names
+    double frameMsSum = 0;
+    int rows = 0;
+    while (std::getline(written, row)) {
+        std::stringstream fields(row);
+        std::string frame, demoTime, frameMs;
+        std::getline(fields, frame, ',');
+        std::getline(fields, demoTime, ',');
+        std::getline(fields, frameMs, ',');
+        frameMsSum += std::stod(frameMs);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 10);
+    EXPECT_LE(frameMsSum, elapsedMs);
     // The JSON holds the same figures and parses, a name that is not UTF-8 included.
     std::ifstream jsonFile(json);
     const nlohmann::json result = nlohmann::json::parse(jsonFile);
@@ -193,6 +214,11 @@ TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
     EXPECT_EQ(result["flight"]["fingerprint"], "12345678");
     EXPECT_EQ(result["warmup"]["frames"], 0);
     EXPECT_EQ(result["changes"].size(), 3u);
+    ASSERT_EQ(result["resized"].size(), 2u);
+    EXPECT_EQ(result["resized"][0]["from_frame"], 3);
+    EXPECT_EQ(result["resized"][0]["width"], 800);
+    EXPECT_EQ(result["resized"][1]["from_frame"], 9);
+    EXPECT_EQ(result["resized"][1]["height"], 600);
     EXPECT_EQ(result["changes"][2]["what"], "quality medium");
     EXPECT_EQ(result["changes"][2]["from_frame"], 8);
     EXPECT_TRUE(result["pass_mean_ms"].is_null());

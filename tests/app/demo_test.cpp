@@ -259,6 +259,25 @@ TEST_F(Demo, EnterAppendsTheCameraPose) {
     std::getline(file, second);
     EXPECT_EQ(first.substr(0, 28), "1.500000 2.000000 3.000000 0");
     EXPECT_EQ(second, first);
+    // Saved, it says so on standard output; not saved, on standard error with why.
+    TempDir blocked;
+    std::filesystem::create_directory(blocked.path("camera.dat"));
+    std::filesystem::current_path(blocked.path(""));
+    const auto enterSays = [](const std::string& folder) {
+        std::filesystem::current_path(folder);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        onKey(GLFW_KEY_ENTER, GLFW_PRESS);
+        const std::string out = testing::internal::GetCapturedStdout();
+        return std::pair{out, testing::internal::GetCapturedStderr()};
+    };
+    const auto [notSavedOut, notSavedErr] = enterSays(blocked.path(""));
+    EXPECT_EQ(notSavedOut, "");
+    EXPECT_EQ(notSavedErr.rfind("Could not save the viewpoint to camera.dat (", 0), 0u) << notSavedErr;
+    const auto [savedOut, savedErr] = enterSays(dir.path(""));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(savedOut, "Saved viewpoint 2 to camera.dat\n");
+    EXPECT_EQ(savedErr, "");
     scene.cameras[0]->setPosition({0, 0, 400, 1});
 }
 

@@ -143,6 +143,8 @@ TEST(LaunchOptions, MistakesSayWhatWasMeant) {
         {{"--qualty", "low"}, "unknown option '--qualty' (did you mean --quality?)"},
         {{"--windowd"}, "unknown option '--windowd' (did you mean --windowed?)"},
         {{"--xyzzy"}, "unknown option '--xyzzy'"},
+        // Two letters start too many options: the nearest is meant, not the first so begun.
+        {{"--fr"}, "unknown option '--fr' (did you mean --fps?)"},
         {{"camera.dat"}, "unknown option 'camera.dat'"},
         {{"--windowed=yes"}, "--windowed takes no value"},
         {{"--frames="}, "--frames= gives no value"},

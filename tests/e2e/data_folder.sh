@@ -88,7 +88,10 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null && mount
   # The user's own data folder shared with another user, whose screenshots
   # folder this user cannot write: F12 saves into the user's own folder.
   mkdir "$work/screenshots" && mount -t tmpfs -o size=64k,ro tmpfs "$work/screenshots"
-  trap 'umount "$work/empty/ro" "$work/empty/bare" "$work/screenshots" 2>/dev/null
+  # A full disk under the screenshots folder: the file is made, its picture not written.
+  mkdir -p "$work/full/screenshots" && mount -t tmpfs -o size=8k tmpfs "$work/full/screenshots" &&
+    { head -c 1m /dev/zero >"$work/full/screenshots/filler" 2>/dev/null || true; }
+  trap 'umount "$work/empty/ro" "$work/empty/bare" "$work/screenshots" "$work/full/screenshots" 2>/dev/null
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
   lines=$(grep -c '' "$camera")
   copy=$xdg/moatlight/camera.dat
@@ -101,6 +104,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs ro 2>/dev/null && mount
     shot=$(sed -n 's/^saved screenshot //p' out.txt)
     if [ "$f12" = none ]; then
       grep -q "^Error: the screenshot was not saved: " out.txt || fail "$what: F12 did not say why it saved nothing"
+      [ -z "$(find "$folder/screenshots" -name 'moatlight-*' 2>/dev/null)" ] || fail "$what: F12 left a file behind"
     else
       [[ $shot == $f12/moatlight-*.png ]] && [ -f "$shot" ] || fail "$what: F12 did not save into $f12: $shot"
     fi
@@ -116,6 +120,7 @@ HOME unset|$here|ro|-|-|Could not save the viewpoint to camera.dat ($no_user)|$h
 HOME relative|$here|ro|home|-|Could not save the viewpoint to camera.dat ($no_user)|$here/screenshots
 a shared folder's screenshots not writable|$work|.|$HOME|$xdg|Saved viewpoint $lines to camera.dat|$xdg/moatlight/screenshots
 HOME relative, started in the data folder|$ro|.|home|-|Could not save the viewpoint to camera.dat ($no_user)|none
+a full disk under the screenshots|$work/full|$ro|$HOME|$xdg|Saved viewpoint $lines to $copy|none
 ROWS
   # The look the user saved for such a folder is read from the user's folder
   # (a bad line there named by its whole path), never from the data folder's

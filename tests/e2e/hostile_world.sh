@@ -54,6 +54,8 @@ wait_for_exit $pid 30 || fail "the benchmark did not end when its display went a
 pid=
 [ "$exit_status" = 1 ] || fail "display lost mid-benchmark: exit $exit_status, expected 1"
 grep -q "^Error: the connection to the display was lost; the run ends here$" out.txt || fail "no line saying the display was lost"
+grep -q "^The display went away before the flight's end: what was measured so far is kept$" out.txt ||
+  fail "display lost mid-benchmark: no line saying what was kept"
 frames=$(awk '$1 == "frames" { print $2 }' out.txt)
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || fail "display lost: no summary"
 [ "$(grep -c '^[0-9]' lost.csv)" = "$frames" ] || fail "display lost: the CSV does not hold the $frames frames"
@@ -76,6 +78,20 @@ recorded=$(sed -n 's/^recorded \([0-9]*\) frames to lost.mp4$/\1/p' out.txt)
   fail "display lost: lost.mp4 does not hold its $recorded frames"
 [ -z "$(leftovers)" ] || fail "display lost mid-recording: left $(leftovers)"
 echo "display lost mid-recording: exit 1, a playable video of $recorded frames, ffmpeg gone"
+
+# An interactive run whose display is killed: the loss is said, and nothing
+# about a flight the run was never to end with.
+start_xvfb
+cp "$camera" camera.dat
+start_demo --windowed --quality low
+wait_for_line out.txt "Camera speed at" 120 || fail "the interactive run did not start"
+stop_xvfb
+wait_for_exit $pid 30 || fail "the interactive run did not end when its display went away"
+pid=
+[ "$exit_status" = 1 ] || fail "display lost in an interactive run: exit $exit_status, expected 1"
+grep -q "^Error: the connection to the display was lost; the run ends here$" out.txt || fail "no line saying the display was lost"
+! grep -q "flight's end" out.txt || fail "display lost in an interactive run: a line about a flight's end"
+echo "display lost in an interactive run: exit 1, said, no flight named"
 
 # A demo killed outright (SIGKILL) while it records takes ffmpeg with it.
 start_xvfb

@@ -146,6 +146,25 @@ pid=
 [ "$(grep -c '^[0-9]' closed.csv)" -gt 0 ] || fail "closed standard output: the CSV holds no frame"
 echo "standard output closed: the CSV holds its header and frames only"
 
+# Standard output a pipe whose reader has gone (a pager quit early): the demo
+# stops as at a stop signal, by its own exit with 141 (not killed by SIGPIPE,
+# neither while starting nor at a later line), its CSV written.
+echo "an earlier run" > piped.csv
+python3 - "$program" <<'PY' || fail "standard output a closed pipe: $(head -c 2000 piped-err.txt)"
+import os, resource, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+# A megabyte of messages at most: a demo that says the same thing without end is stopped by SIGXFSZ.
+limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+run = subprocess.run([sys.argv[1], "--windowed", "--quality", "low", "--benchmark", "piped.csv", "--step", "0.25"],
+                     stdout=write_end, stderr=open("piped-err.txt", "w"), preexec_fn=limit, timeout=120)
+err = open("piped-err.txt").read(1 << 16)
+assert run.returncode == 141, f"exit {run.returncode}"
+assert "during start-up" not in err and "Stopped by SIGPIPE before the flight's end" in err, err
+assert open("piped.csv").readline().startswith("# moatlight benchmark: "), "no CSV"
+PY
+echo "standard output a closed pipe: the demo stops by its own exit 141, its CSV written"
+
 # A long flight for the runs that are stopped in the middle: 200 frames.
 printf '0 0 400 0 0 0 0.02\n-190 -40 440 -0.5 -0.6 0 1\n' > camera.dat
 
