@@ -87,8 +87,9 @@ int GScene::createBlurTarget() {
     glGenFramebuffers(1, &blurTarget.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, blurTarget.framebuffer);
     const int size = static_cast<int>(quality.blurImageSize);
-    blurTarget.colour = createTargetTexture(size, size, {GL_RGBA, GL_RGBA, GL_CLAMP_TO_EDGE, GL_LINEAR});
-    blurTarget.colour2 = createTargetTexture(size, size, {GL_RGBA, GL_RGBA, GL_CLAMP_TO_EDGE, GL_LINEAR});
+    // Half floats as the scene image: the highlights brighter than white keep their strength.
+    blurTarget.colour = createTargetTexture(size, size, {GL_RGBA16F, GL_RGBA, GL_CLAMP_TO_EDGE, GL_LINEAR});
+    blurTarget.colour2 = createTargetTexture(size, size, {GL_RGBA16F, GL_RGBA, GL_CLAMP_TO_EDGE, GL_LINEAR});
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTarget.colour, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, blurTarget.colour2, 0);
     return finishTarget();

@@ -43,8 +43,10 @@ int GScene::createSceneTarget() {
     }
     sceneTarget.width = static_cast<unsigned int>(w);
     sceneTarget.height = static_cast<unsigned int>(h);
-    sceneTarget.colour =
-        createTargetTexture(w, h, {GL_RGBA, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
+    // Half floats: a sun glint is brighter than white until the final pass,
+    // so the bloom spreads it (the packed 11-11-10 bit floats darkened every
+    // colour a little at each conversion, the sky by 4 %).
+    sceneTarget.colour = createTargetTexture(w, h, {GL_RGBA16F, GL_RGBA, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR});
     glGenerateMipmap(GL_TEXTURE_2D);
     sceneTarget.depth =
         createTargetTexture(w, h, {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_MIRRORED_REPEAT, GL_LINEAR});

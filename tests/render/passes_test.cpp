@@ -583,6 +583,35 @@ TEST_F(Passes, TheLandIsWetJustAboveTheWater) {
     delete layout;
 }
 
+// Where the sun is reflected to the eye the water's glint has a core brighter
+// than white in the scene image, which keeps it (a floating-point image); the
+// blurred highlights carry it on beyond white too, for the bloom's halo.
+TEST_F(Passes, TheGlintsCoreIsBrighterThanWhiteBeforeTheFinalPass) {
+    GScene& scene = GScene::instance();
+    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
+    auto* water = new GWaterGrid(layout->meshes[0], 512);  // the plane at y = 0
+    scene.addGrid(water);
+    scene.createLights({GVec4f(0, 1000, -1000, 1)}, {GVec4f(1, 1, 1, 1)});
+    lookFrom({0, 100, 100, 1}, {0, 0, 0, 1});  // the light's mirror image lies at the origin
+    const auto brightest = [](GLuint texture, int w, int h) {
+        std::vector<float> rgb(static_cast<size_t>(w * h * 3));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, rgb.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return *std::max_element(rgb.begin(), rgb.end());
+    };
+    drawFrame();
+    EXPECT_GT(brightest(scene.sceneTarget.colour, WIDTH, HEIGHT), 2.0f);
+    EXPECT_GT(brightest(scene.blurTarget.colour, 512, 512), 1.0f);
+    // Seen from where no sun is reflected, nothing on the water is brighter than white.
+    lookFrom({0, 100, -100, 1}, {0, 0, 0, 1});
+    drawFrame();
+    EXPECT_LT(brightest(scene.sceneTarget.colour, WIDTH, HEIGHT), 1.0f);
+    scene.grids.clear();
+    delete water;
+    delete layout;
+}
+
 TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
     GScene& scene = GScene::instance();
     GShaderRegistry& registry = *GShaderRegistry::instance();

@@ -69,13 +69,14 @@ std::vector<double> evaluate(const std::string& include, const std::string& expr
 }  // namespace
 
 // Up to the knee (0.8) a value passes unchanged; above it the curve bends
-// toward white with a continuous slope: 0.8 + 0.2 * over / (1 + over), where
-// over is how far above the knee, in units of the 0.2 left to white.
+// toward white with a continuous slope and reaches it at 3: 0.8 + 0.2 *
+// over (1 + over / 11²) / (1 + over), where over is how far above the knee,
+// in units of the 0.2 left to white (11 at 3), and white beyond.
 TEST(ShadingValues, TheExposureShoulderAtKnownInputs) {
     ensureGlContext();
-    const std::vector<float> in = {0.0f, 0.4f, 0.8f, 0.9f, 1.0f, 1.8f, 3.0f, 20.0f};
-    const std::vector<double> out = {0.0, 0.4, 0.8, 0.8 + 0.2 * 0.5 / 1.5, 0.9, 0.8 + 0.2 * 5.0 / 6.0,
-                                     0.8 + 0.2 * 11.0 / 12.0, 0.8 + 0.2 * 96.0 / 97.0};
+    const std::vector<float> in = {0.0f, 0.4f, 0.8f, 0.9f, 1.0f, 1.8f, 2.9f, 3.0f, 20.0f};
+    const std::vector<double> out = {0.0, 0.4, 0.8, 0.8 + 0.2 * 0.5 * (1 + 0.5 / 121) / 1.5, 0.8 + 0.2 * (1 + 1.0 / 121) / 2,
+                                     0.8 + 0.2 * 5 * (1 + 5.0 / 121) / 6, 0.8 + 0.2 * 10.5 * (1 + 10.5 / 121) / 11.5, 1.0, 1.0};
     const std::vector<double> got = evaluate("exposure.glsl", "shoulder(vec3(a)).g + b", in, std::vector<float>(in.size(), 0.0f), 1.0);
     for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(got[i], out[i], 1.5 / 255.0) << "shoulder(" << in[i] << ")";
 }
