@@ -17,7 +17,8 @@
 # A mutant counts as caught only when a test that failed with it passes again
 # on the code put back, in the same run: a test that fails for a reason of its
 # own (a flaky neighbour, a broken fixture) never hides a survivor.
-# The Data folder is made again only for a mutation of our generators (tools/):
+# The Data folder is made again only for a mutation of our generators (tools/)
+# that a test of the made Data names (not only the generator's unit tests):
 # every other mutant's tests run on the Data the unmutated generator made, as
 # making it twice a mutant (with the mutant and back) was most of the list's
 # time; a mutation of library code the generator shares names the unit tests
@@ -89,7 +90,8 @@ if source.count(text) != 1:
 open(path, "w").write(source.replace(text, replacement))
 PY
     targets=$(build=$build targets_of "$tests")
-    [[ $file == tools/* ]] && targets+=" demo_data"
+    # The generator's own unit tests link its code: the Data it made need not be made again.
+    [[ $file == tools/* && $targets != tools_tests ]] && targets+=" demo_data"
     failed=
     # shellcheck disable=SC2086 # the targets are words
     if ! cmake --build "$build" -j"$jobs" --target $targets >/dev/null 2>&1 </dev/null; then
