@@ -96,6 +96,26 @@ TEST(SkyShapes, TheMountainsAreOneBandUnderOneCrestLine) {
     EXPECT_GT(snowColumns, COLUMNS / 2);
 }
 
+// Snow lies no deeper under its range's crest than the crest's slope lets it:
+// no white streak hangs down a face below what the slope holds.
+TEST(SkyShapes, SnowNeverHangsBelowWhatItsCrestsSlopeHolds) {
+    const std::vector<sky::Surface> strip = horizonStrip();
+    int snow = 0, beyond = 0;
+    for (int column = 0; column < COLUMNS; ++column) {
+        const float azimuth = azimuthOf(column);
+        for (int row = 0; row < ROWS; ++row) {
+            if (strip[static_cast<size_t>(row) * COLUMNS + column] != sky::Surface::Snow) continue;
+            ++snow;
+            const float elevation = elevationOf(row);
+            if (elevation < sky::lowestSnow(azimuth, elevation)) {
+                if (++beyond <= 5) ADD_FAILURE() << "snow at azimuth " << azimuth << ", elevation " << elevation;
+            }
+        }
+    }
+    EXPECT_GT(snow, COLUMNS);
+    EXPECT_EQ(beyond, 0);
+}
+
 TEST(SkyShapes, SnowCapsThePeaksAndSlidesOffTheSteepFaces) {
     // Snow only high up, and more of it where the crest line runs level than
     // where it falls steeply: the snow line follows the slope.

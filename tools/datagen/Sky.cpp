@@ -77,6 +77,25 @@ float rangeCrest(const Range& range, float azimuth) {
 constexpr float SLOPE_STEP = 0.002f;  // radians of azimuth for the slopes' differences
 // Snow lies above this elevation on gentle slopes; steep ones shed it.
 constexpr float SNOW_LINE = 0.105f;
+// How far under its crest snow lies at most on a flat crest (radians of
+// elevation); a flank as steep as the crest line allows holds none, and the
+// patches of its edge reach half as far again.
+constexpr float SNOW_DEPTH = 0.055f;
+constexpr float SNOW_PATCH_REACH = 1.5f;
+
+// The crest line's slope about this azimuth, 0 (flat) to 1 (as steep as a
+// flank holds snow on), over a span as wide as a peak's flank: a snowfield's
+// edge follows the mountain's shape, not each notch of its crest.
+constexpr float FLANK_SPAN = 0.03f;
+float crestSlope(const Range& range, float azimuth) {
+    const float rise = (rangeCrest(range, azimuth + FLANK_SPAN) - rangeCrest(range, azimuth - FLANK_SPAN)) / (2 * FLANK_SPAN);
+    return std::clamp(std::abs(rise) * 2.0f, 0.0f, 1.0f);
+}
+
+// The deepest under the crest that snow may lie on this range at this azimuth.
+float snowReach(const Range& range, float azimuth) {
+    return SNOW_DEPTH * SNOW_PATCH_REACH * (1.0f - crestSlope(range, azimuth));
+}
 
 Color skyGradient(float elevation) {
     const float t = std::clamp(elevation / 1.5707964f, 0.0f, 1.0f);
@@ -108,9 +127,17 @@ Color rangeColor(const Range& range, float azimuth, float elevation, float crest
     const float trees = range.forest * noise::smoothstep(0.15f, 0.55f, depth + 0.3f * (gully - 0.5f));
     rock = lerp(rock, Color{0.20f, 0.29f, 0.17f, 1}, trees);
     rock = scaled(rock, light);
-    const float snowLine = SNOW_LINE + 0.05f * steepness + 0.020f * (gully - 0.5f) +
-                           0.010f * (noise::fbm3(ca * 8.0f, sa * 8.0f, 3.1f, 3, range.seed + 6) - 0.5f);
-    const float snow = noise::smoothstep(snowLine - 0.002f, snowLine + 0.002f, elevation);
+    // Snow by altitude and slope: above the snow line, and no deeper under
+    // the crest than the crest's slope lets it lie; its edges broken by
+    // patches as tall as they are wide (the same noise along the azimuth and
+    // the elevation), so that it never hangs down the faces in streaks.
+    const float patches = noise::fbm3(ca * 40.0f, sa * 40.0f, elevation * 40.0f, 3, range.seed + 6);
+    const float snowLine = SNOW_LINE + 0.05f * steepness + 0.012f * (patches - 0.5f) +
+                           0.010f * (noise::fbm3(ca * 8.0f, sa * 8.0f, 3.1f, 3, range.seed + 7) - 0.5f);
+    const float deepest = snowReach(range, azimuth) * (0.5f + 0.5f * patches);
+    const float below = crest - elevation;
+    const float snow = noise::smoothstep(snowLine - 0.002f, snowLine + 0.002f, elevation) *
+                       (1.0f - noise::smoothstep(deepest - 0.002f, deepest, below));
     const Color snowColor = lerp(Color{0.66f, 0.73f, 0.86f, 1}, Color{0.97f, 0.97f, 0.99f, 1},
                                  0.55f + 0.45f * facing + 0.1f * (gully - 0.5f));
     surface = snow >= 0.5f ? Surface::Snow : Surface::Rock;
@@ -170,6 +197,15 @@ Color panoramaOf(V3 d, Surface& surface) {
 }
 
 }  // namespace
+
+float lowestSnow(float azimuth, float elevation) {
+    // The range in front at this elevation, as the panorama picks it.
+    for (int r = RANGE_COUNT - 1; r >= 0; --r) {
+        const float crest = rangeCrest(RANGES[r], azimuth);
+        if (elevation < crest) return crest - snowReach(RANGES[r], azimuth);
+    }
+    return elevation;
+}
 
 float crestElevation(float azimuth) {
     float crest = 0;

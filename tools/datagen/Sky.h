@@ -17,6 +17,10 @@ enum class Surface { Sky, Cloud, Rock, Snow, Hill, Ground };
 Surface surfaceAt(float azimuth, float elevation);
 // The elevation of the mountain range's crest line, one value per azimuth.
 float crestElevation(float azimuth);
+// The lowest elevation snow may reach on the range in front at that
+// elevation: its crest less the depth snow lies at under a crest of its slope
+// (none under a crest as steep as a flank).
+float lowestSnow(float azimuth, float elevation);
 // Slot order of the sky box: up, down, south, west, north, east.
 const char* faceName(int slot);
 Image face(int slot, int size);
