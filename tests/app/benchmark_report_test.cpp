@@ -166,11 +166,16 @@ TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
     ASSERT_TRUE(run.open(csv, json, why)) << why;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
+    const auto began = std::chrono::steady_clock::now();  // before the run's own clock starts
     run.start(8, {.quality = "low", .width = 640, .height = 480, .step = 0.25,
                   .flight = {.file = "camera.dat", .fromViewpoint = 0, .fingerprint = "12345678"},
                   .warmup = {.frames = 0, .seconds = 0.0}, .renderer = "test \xff", .resized = {}, .changes = {}});
-    const auto began = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= 10; ++frame) {
+        // Each frame takes a tenth of a millisecond at least, so that the
+        // frames' times add up to well over any rounding.
+        for (const auto from = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - from < std::chrono::microseconds(100);) {
+        }
         // The window made wider at frame 3, then only taller at frame 9.
         run.frameEnded(frame, 0.25 * static_cast<double>(frame),
                        {.width = frame >= 3 ? 800 : 640, .height = frame >= 9 ? 600 : 480,
@@ -206,7 +211,7 @@ TEST(BenchmarkRun, ChangesAreNamedAndHeldFramesAddToTheCount) {
         ++rows;
     }
     EXPECT_EQ(rows, 10);
-    EXPECT_LE(frameMsSum, elapsedMs);
+    EXPECT_LE(frameMsSum, elapsedMs + 10 * 0.0005);  // each row rounded to a microsecond
     // The JSON holds the same figures and parses, a name that is not UTF-8 included.
     std::ifstream jsonFile(json);
     const nlohmann::json result = nlohmann::json::parse(jsonFile);
