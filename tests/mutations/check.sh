@@ -16,7 +16,8 @@
 # REPLACEMENT is a line break.
 # A mutant counts as caught only when a test that failed with it passes again
 # on the code put back, in the same run: a test that fails for a reason of its
-# own (a flaky neighbour, a broken fixture) never hides a survivor.
+# own (a flaky neighbour, a broken fixture) never hides a survivor. A unit test
+# that failed must fail a second time on the mutant too.
 # The Data folder is made again only for a mutation of our generators (tools/)
 # that a test of the made Data names (not only the generator's unit tests):
 # every other mutant's tests run on the Data the unmutated generator made, as
@@ -101,6 +102,19 @@ PY
       verdict="SURVIVED"
     else
       failed=$(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log")
+      # A unit test (Suite.Case) that failed runs once more on the mutant, at
+      # a second's cost: one that passes then failed by chance, not for the
+      # mutant. (The program's runs are too long to run twice in the budget.)
+      units=$(grep '\.' <<<"$failed" || true)
+      if [ -n "$units" ]; then
+        names=$(while read -r name; do exact "$name"; echo; done <<<"$units" | paste -sd'|' -)
+        rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+        (cd "$build" && ctest -R "^($names)\$" -j"$jobs" --timeout 900 >/dev/null 2>&1 </dev/null)
+        again=$(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+        # Only the units that failed again and every program run stay.
+        failed=$( (grep -v '\.' <<<"$failed" || true; grep -xF -f <(echo "$units") <<<"$again" || true) | sed '/^$/d')
+        [ -n "$failed" ] || verdict="SURVIVED: $(tr '\n' ' ' <<<"$units")failed once and passed again on the mutant"
+      fi
     fi
     # Put back with a new time stamp, so that the build does not keep the mutant.
     mv "$root/$file.orig" "$root/$file"
