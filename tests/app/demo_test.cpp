@@ -259,6 +259,7 @@ TEST_F(Demo, EnterAppendsTheCameraPose) {
     std::getline(file, second);
     EXPECT_EQ(first.substr(0, 28), "1.500000 2.000000 3.000000 0");
     EXPECT_EQ(second, first);
+    file.close();  // an open file is not replaced on Windows
     // Saved, it says so on standard output; not saved, on standard error with why.
     TempDir blocked;
     std::filesystem::create_directory(blocked.path("camera.dat"));
