@@ -154,6 +154,29 @@ TEST(ShadingValues, TheWaterBetweenSurfaceAndBedAtKnownDepths) {
     EXPECT_NEAR(murk[1], 0.2 * 0.25, 1.5 / 255);
 }
 
+// A pixel's column of water from the window depths of the surface (30 along
+// the axis) and the bed (50), the eye 37.5 away and the ray's steepness 0.6:
+// 25 units along the ray, 15 under the surface. The bed seen through a column
+// is silted by its depth under the surface and dimmed along the ray.
+TEST(ShadingValues, APixelsColumnOfWaterAlongTheRayAndUnderTheSurface) {
+    ensureGlContext();
+    const std::vector<float> surface(2, windowDepthAt(30.0f)), bed(2, windowDepthAt(50.0f));
+    const std::vector<double> along = evaluate("water_depth.glsl", "waterColumn(a, b, 37.5, 0.6).x", surface, bed, 64.0, WATER_PARAMETERS);
+    const std::vector<double> under = evaluate("water_depth.glsl", "waterColumn(a, b, 37.5, 0.6).y", surface, bed, 64.0, WATER_PARAMETERS);
+    EXPECT_NEAR(along[0], 25.0, 0.4);
+    EXPECT_NEAR(under[0], 15.0, 0.4);
+    // A white bed, 30 units of water along the ray and 4 under the surface:
+    // half silted (SiltColor's red 1, blue 0.25), then each channel kept as
+    // exp(-extinction * 30), the rest the murk.
+    const std::vector<double> red =
+        evaluate("water_depth.glsl", "seenThroughWater(vec3(1.0), vec2(a, b)).r", {30.0f}, {4.0f}, 1.0, WATER_PARAMETERS);
+    const std::vector<double> blue =
+        evaluate("water_depth.glsl", "seenThroughWater(vec3(1.0), vec2(a, b)).b", {30.0f}, {4.0f}, 1.0, WATER_PARAMETERS);
+    const double keptRed = std::exp(-0.1 * 30), keptBlue = std::exp(-0.02 * 30);
+    EXPECT_NEAR(red[0], 1.0 * keptRed + 0.2 * (1 - keptRed), 1.5 / 255);
+    EXPECT_NEAR(blue[0], (1.0 + (0.25 - 1.0) * 0.5) * keptBlue + 0.6 * (1 - keptBlue), 1.5 / 255);
+}
+
 // Under the water the bed turns to silt with depth; the surface fades out
 // toward the shore over ShoreFade units of depth, where a line of foam lies
 // within FoamWidth of it, only where the waves' pattern is high, and not on dry land.

@@ -16,6 +16,16 @@ float waterThickness(float surfaceDistance, float bedDistance, float rayPerAxis)
     return max(bedDistance - surfaceDistance, 0.0) * rayPerAxis;
 }
 
+// The water under a pixel: x its thickness along the view ray, y its depth
+// under the surface, from the window depths of the surface and of what is
+// seen under it, the eye's distance and the ray's steepness (the height of
+// the unit vector toward the eye).
+vec2 waterColumn(float surfaceDepth, float bedDepth, float eyeDistance, float steepness) {
+    float surfaceDistance = viewDistance(surfaceDepth);
+    float thickness = waterThickness(surfaceDistance, viewDistance(bedDepth), eyeDistance / max(surfaceDistance, 0.001));
+    return vec2(thickness, thickness * steepness);
+}
+
 // The bed seen through that much water, tinted toward the in-scattered murk.
 vec3 throughWater(vec3 bed, float thickness) {
     vec3 kept = exp(-Extinction * thickness);
@@ -26,6 +36,12 @@ vec3 throughWater(vec3 bed, float thickness) {
 vec3 siltedBed(vec3 bed, float depthBelow) {
     float grey = dot(bed, vec3(0.30, 0.59, 0.11));
     return mix(bed, grey * SiltColor, smoothstep(0.0, SiltDepth, depthBelow));
+}
+
+// The bed seen from above the water: silted by its depth under the surface,
+// dimmed and clouded by the water along the ray.
+vec3 seenThroughWater(vec3 bed, vec2 column) {
+    return throughWater(siltedBed(bed, column.y), column.x);
 }
 
 // How much of the surface shows where the water is that deep: it fades out
