@@ -602,6 +602,16 @@ TEST_F(Passes, TheGlintsCoreIsBrighterThanWhiteBeforeTheFinalPass) {
     };
     drawFrame();
     EXPECT_GT(brightest(scene.sceneTarget.colour, WIDTH, HEIGHT), 2.0f);
+    // The core is small: some 1,150 of the 81,920 pixels are above white
+    // (a core as wide as the lobe puts 4,600 there).
+    std::vector<float> rgb(static_cast<size_t>(WIDTH * HEIGHT * 3));
+    glBindTexture(GL_TEXTURE_2D, scene.sceneTarget.colour);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    int overWhite = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) overWhite += std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) > 1.0f;
+    EXPECT_GT(overWhite, 200);
+    EXPECT_LT(overWhite, 2000);
     EXPECT_GT(brightest(scene.blurTarget.colour, 512, 512), 1.0f);
     // Seen from where no sun is reflected, nothing on the water is brighter than white.
     lookFrom({0, 100, -100, 1}, {0, 0, 0, 1});

@@ -77,8 +77,9 @@ TEST(ShadingValues, TheExposureShoulderAtKnownInputs) {
     const std::vector<float> in = {0.0f, 0.4f, 0.8f, 0.9f, 1.0f, 1.8f, 2.9f, 3.0f, 20.0f};
     const std::vector<double> out = {0.0, 0.4, 0.8, 0.8 + 0.2 * 0.5 * (1 + 0.5 / 121) / 1.5, 0.8 + 0.2 * (1 + 1.0 / 121) / 2,
                                      0.8 + 0.2 * 5 * (1 + 5.0 / 121) / 6, 0.8 + 0.2 * 10.5 * (1 + 10.5 / 121) / 11.5, 1.0, 1.0};
-    const std::vector<double> got = evaluate("exposure.glsl", "shoulder(vec3(a)).g + b", in, std::vector<float>(in.size(), 0.0f), 1.0);
-    for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(got[i], out[i], 1.5 / 255.0) << "shoulder(" << in[i] << ")";
+    // Read back on a scale of 2: a curve that went on past white would show.
+    const std::vector<double> got = evaluate("exposure.glsl", "shoulder(vec3(a)).g + b", in, std::vector<float>(in.size(), 0.0f), 2.0);
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(got[i], out[i], 3.0 / 255.0) << "shoulder(" << in[i] << ")";
 }
 
 // The glint's power, 120 on a single flank, drops as the pixel covers more
