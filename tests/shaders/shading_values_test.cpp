@@ -2,6 +2,7 @@
 // files themselves: the exposure's shoulder and the sun glint's widened lobe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -204,4 +205,21 @@ TEST(ShadingValues, SiltShoreAndFoamFollowTheDepthBelowTheSurface) {
     EXPECT_NEAR(foam[2], 0.0, 1.5 / 255);
     EXPECT_NEAR(foam[3], 0.0, 1.5 / 255);
     EXPECT_NEAR(foam[4], 0.5, 1.5 / 255);
+}
+
+// The air far away: nothing nearer than HazeNear, then smoothly more of the
+// haze's colour, HazeStrength of it from HazeFar on.
+TEST(ShadingValues, TheAirHazesTheLandFromNearToFar) {
+    ensureGlContext();
+    const std::string haze = "vec3 HazeColor : HazeColor = {1.0, 1.0, 1.0};\n"
+                             "float HazeNear : HazeNear = 600.0;\n"
+                             "float HazeFar : HazeFar = 2200.0;\n"
+                             "float HazeStrength : HazeStrength = 0.75;\n";
+    const std::vector<float> distances = {0.0f, 600.0f, 1000.0f, 1400.0f, 2200.0f, 5000.0f};
+    const std::vector<double> got =
+        evaluate("haze.glsl", "hazed(vec3(a), b).r", std::vector<float>(distances.size(), 0.0f), distances, 1.0, haze);
+    for (size_t i = 0; i < distances.size(); ++i) {
+        const double t = std::clamp((distances[i] - 600.0) / 1600.0, 0.0, 1.0);
+        EXPECT_NEAR(got[i], 0.75 * t * t * (3 - 2 * t), 1.5 / 255) << distances[i] << " units away";
+    }
 }

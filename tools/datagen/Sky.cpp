@@ -103,6 +103,9 @@ Color skyGradient(float elevation) {
 }
 
 const Color HORIZON_HAZE{0.72f, 0.79f, 0.88f, 1};
+// How far the hills and the valley floor beyond the land are toward the haze:
+// as far as the lit effect's air takes the land at its edge (HazeStrength).
+constexpr float FAR_HAZE = 0.75f;
 
 // One range's face below its crest. The flank of a peak falls away on both
 // sides of it: the crest line's rise along the azimuth is the flank's facing.
@@ -182,14 +185,16 @@ Color panoramaOf(V3 d, Surface& surface) {
         // The green of the castle's meadow seen from afar, so that the land runs
         // on into these hills without a dark band where the terrain ends.
         const Color hill = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.63f, 0.25f, 1}, trees);
-        color = lerp(hill, Color{0.55f, 0.62f, 0.66f, 1}, 0.15f);
+        // As far as the land's own edge and farther: as hazed as the lit
+        // effect's air makes the land there (0.75 of the way to the haze from 2200).
+        color = lerp(hill, HORIZON_HAZE, FAR_HAZE);
         surface = Surface::Hill;
     }
     if (elevation < 0.0f) {
         // The valley floor below the horizon, the same meadow green.
         const float meadow = noise::fbm3(d.x * 6.0f, d.z * 6.0f, d.y * 6.0f, 4, 217);
         const Color ground = lerp(Color{0.36f, 0.52f, 0.19f, 1}, Color{0.46f, 0.62f, 0.25f, 1}, meadow);
-        color = lerp(color, ground, noise::smoothstep(0.0f, -0.08f, elevation));
+        color = lerp(color, lerp(ground, HORIZON_HAZE, FAR_HAZE), noise::smoothstep(0.0f, -0.08f, elevation));
         if (elevation < -0.04f) surface = Surface::Ground;
     }
     color.a = 1.0f;
