@@ -388,15 +388,8 @@ double nearShare(GScene& scene, float near) {
         GShaderRegistry::instance()->loadShaders();
         testing::internal::GetCapturedStdout();
     }
-    GLuint framebuffer = 0, depth = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glDrawBuffer(GL_NONE);
-    glViewport(0, 0, W, H);
+    const OffscreenTarget target(W, H);
+    target.bind();
     glClear(GL_DEPTH_BUFFER_BIT);
     const int flags = scene.flags;
     scene.flags = 0;  // surfaces only: no sky, no water
@@ -404,9 +397,6 @@ double nearShare(GScene& scene, float near) {
     scene.flags = flags;
     std::vector<float> depths(W * H);
     glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &depth);
     const GMatrix16& projection = scene.getCurrentCamera()->projection;
     int nearCount = 0;
     for (float d : depths) {

@@ -42,6 +42,36 @@ std::vector<std::uint8_t> readTexture(GLuint texture, int w, int h) {
     return pixels;
 }
 
+// A texture's values as floats: `channels` a texel in `format` (GL_RGB, GL_DEPTH_COMPONENT).
+std::vector<float> readFloats(GLuint texture, int w, int h, GLenum format, int channels) {
+    std::vector<float> values(static_cast<size_t>(w * h * channels));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, format, GL_FLOAT, values.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return values;
+}
+
+// The fixture's plane at y = 0 made a water surface of the scene with
+// 512-texel images, and the block above it the scene's one instance; taken
+// out of the scene again at the end.
+struct WaterOverPlane {
+    explicit WaterOverPlane(const std::string& path)
+        : layout(GModelLoader::instance()->loadModel(path, 1.0f, 0)), water(new GWaterGrid(layout->meshes[0], 512)),
+          block(layout) {
+        GScene::instance().addGrid(water);
+        GScene::instance().addModelInstance(&block);
+    }
+    ~WaterOverPlane() {
+        GScene::instance().grids.clear();
+        GScene::instance().instances.clear();
+        delete water;
+        delete layout;
+    }
+    GModelLayout* layout;
+    GWaterGrid* water;
+    GModelInstance block;
+};
+
 int countRed(const std::vector<std::uint8_t>& pixels) {
     int red = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) red += (pixels[i] > pixels[i + 1] + 60) ? 1 : 0;
@@ -517,20 +547,14 @@ TEST_F(Passes, WaterReflectsWhatIsAboveAndRefractsWhatIsBelow) {
 // the bed lies.
 TEST_F(Passes, TheRefractionsDepthIsKeptBesideItsImage) {
     GScene& scene = GScene::instance();
-    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
-    auto* water = new GWaterGrid(layout->meshes[0], 512);  // the plane at y = 0
-    scene.addGrid(water);
-    GModelInstance block(layout);
-    block.setPosition({0, -100, 0, 1});  // its top at 20 under the water
-    scene.addModelInstance(&block);
+    WaterOverPlane fixtureScene(fixture("box_over_plane.dae"));
+    GWaterGrid* water = fixtureScene.water;
+    fixtureScene.block.setPosition({0, -100, 0, 1});  // its top at 20 under the water
     scene.flags = 0;
     scene.createLights({GVec4f(0, 1000, 1000, 1)}, {GVec4f(1, 1, 1, 1)});
     lookFrom({0, 30, 0.01f, 1}, {0, -40, 0, 1});  // straight down from 30 over the water
     const auto middleDistance = [&] {
-        std::vector<float> depth(512 * 512);
-        glBindTexture(GL_TEXTURE_2D, water->refractionDepthTexture);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        const std::vector<float> depth = readFloats(water->refractionDepthTexture, 512, 512, GL_DEPTH_COMPONENT, 1);
         const float z = depth[256 * 512 + 256] * 2.0f - 1.0f;
         return camera.projection.m[11] / (z + camera.projection.m[10]);
     };
@@ -539,12 +563,9 @@ TEST_F(Passes, TheRefractionsDepthIsKeptBesideItsImage) {
     scene.reflectionPass(water, FrameContext{0, 1.0, 0.02});
     EXPECT_NEAR(middleDistance(), 50.0f, 0.05f);
     // Where nothing lies under the water the depth is the far plane's.
-    block.setPosition({0, 100, 0, 1});
+    fixtureScene.block.setPosition({0, 100, 0, 1});
     scene.refractionPass(water, FrameContext{0, 1.0, 0.02});
     EXPECT_NEAR(middleDistance(), 5000.0f, 5.0f);
-    scene.grids.clear();
-    delete water;
-    delete layout;
 }
 
 // The land along the water is wet: its colour darker by 0.42 at and below
@@ -552,11 +573,9 @@ TEST_F(Passes, TheRefractionsDepthIsKeptBesideItsImage) {
 // water, nothing is wet.
 TEST_F(Passes, TheLandIsWetJustAboveTheWater) {
     GScene& scene = GScene::instance();
-    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
-    auto* water = new GWaterGrid(layout->meshes[0], 512);  // the plane at y = 0
-    GModelInstance block(layout);
-    block.setPosition({0, -62, 0, 1});  // its front face from 2 under the water to 18 over it
-    scene.addModelInstance(&block);
+    WaterOverPlane fixtureScene(fixture("box_over_plane.dae"));
+    fixtureScene.block.setPosition({0, -62, 0, 1});  // its front face from 2 under the water to 18 over it
+    scene.grids.clear();  // first without water
     scene.flags = 0;
     scene.createLights({GVec4f(0, 1000, 1000, 1)}, {GVec4f(1, 1, 1, 1)});
     lookFrom({0, 8, 40, 1}, {0, 8, 0, 1});  // 20 from the face: a pixel is a tenth of a unit
@@ -566,7 +585,7 @@ TEST_F(Passes, TheLandIsWetJustAboveTheWater) {
     std::array<double, 3> dry{}, loss{};
     drawFrame();
     for (size_t i = 0; i < heights.size(); ++i) dry[i] = brightness(colourAt({0, heights[i], 20, 1}));
-    scene.addGrid(water);
+    scene.grids.push_back(fixtureScene.water);
     scene.flags = 0;  // the grids are not drawn: the face under the water stays in sight
     EXPECT_EQ(scene.shoreLevel(), 0.0f);
     drawFrame();
@@ -578,9 +597,6 @@ TEST_F(Passes, TheLandIsWetJustAboveTheWater) {
     // the point it is asked for: a tenth of a unit moves the ratio by 0.04).
     EXPECT_NEAR(loss[1] / loss[0], 0.5, 0.1);
     EXPECT_NEAR(loss[2], 0.0, 3.0);  // above the band: dry
-    scene.grids.clear();
-    delete water;
-    delete layout;
 }
 
 // Where the sun is reflected to the eye the water's glint has a core brighter
@@ -588,26 +604,18 @@ TEST_F(Passes, TheLandIsWetJustAboveTheWater) {
 // blurred highlights carry it on beyond white too, for the bloom's halo.
 TEST_F(Passes, TheGlintsCoreIsBrighterThanWhiteBeforeTheFinalPass) {
     GScene& scene = GScene::instance();
-    GModelLayout* layout = GModelLoader::instance()->loadModel(fixture("box_over_plane.dae"), 1.0f, 0);
-    auto* water = new GWaterGrid(layout->meshes[0], 512);  // the plane at y = 0
-    scene.addGrid(water);
+    const WaterOverPlane fixtureScene(fixture("box_over_plane.dae"));
     scene.createLights({GVec4f(0, 1000, -1000, 1)}, {GVec4f(1, 1, 1, 1)});
     lookFrom({0, 100, 100, 1}, {0, 0, 0, 1});  // the light's mirror image lies at the origin
     const auto brightest = [](GLuint texture, int w, int h) {
-        std::vector<float> rgb(static_cast<size_t>(w * h * 3));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, rgb.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        const std::vector<float> rgb = readFloats(texture, w, h, GL_RGB, 3);
         return *std::max_element(rgb.begin(), rgb.end());
     };
     drawFrame();
     EXPECT_GT(brightest(scene.sceneTarget.colour, WIDTH, HEIGHT), 2.0f);
     // The core is small: some 1,150 of the 81,920 pixels are above white
     // (a core as wide as the lobe puts 4,600 there).
-    std::vector<float> rgb(static_cast<size_t>(WIDTH * HEIGHT * 3));
-    glBindTexture(GL_TEXTURE_2D, scene.sceneTarget.colour);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, rgb.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<float> rgb = readFloats(scene.sceneTarget.colour, WIDTH, HEIGHT, GL_RGB, 3);
     int overWhite = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) overWhite += std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) > 1.0f;
     EXPECT_GT(overWhite, 200);
@@ -617,9 +625,6 @@ TEST_F(Passes, TheGlintsCoreIsBrighterThanWhiteBeforeTheFinalPass) {
     lookFrom({0, 100, -100, 1}, {0, 0, 0, 1});
     drawFrame();
     EXPECT_LT(brightest(scene.sceneTarget.colour, WIDTH, HEIGHT), 1.0f);
-    scene.grids.clear();
-    delete water;
-    delete layout;
 }
 
 TEST_F(Passes, BlurRoutingForOneTwoAndThreePasses) {
